@@ -1,0 +1,72 @@
+#include "core/DuvaKAudioProcessor.h"
+
+DuvaKAudioProcessor::DuvaKAudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "PARAMS", createParameterLayout()),
+      params (parameters)
+{
+    resetNoteMap (noteMap);
+    for (bool& lane : lanes)
+        lane = true;
+    startTimer (33);
+}
+
+DuvaKAudioProcessor::~DuvaKAudioProcessor()
+{
+    stopTimer();
+    cancelRequested.store (true);
+    if (analysisThread.joinable())
+        analysisThread.join();
+}
+
+void DuvaKAudioProcessor::prepareToPlay (double, int)
+{
+}
+
+void DuvaKAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+}
+
+juce::AudioProcessorEditor* DuvaKAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void DuvaKAudioProcessor::getStateInformation (juce::MemoryBlock&)
+{
+}
+
+void DuvaKAudioProcessor::setStateInformation (const void*, int)
+{
+}
+
+bool DuvaKAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
+}
+
+float DuvaKAudioProcessor::getSlotParameterRaw (int inst, const char* suffix) const
+{
+    return parameters.getRawParameterValue (makeSlotParamId (inst, suffix))->load();
+}
+
+void DuvaKAudioProcessor::setSlotParameter (int inst, const char* suffix, float value)
+{
+    auto* param = parameters.getParameter (makeSlotParamId (inst, suffix));
+    if (param == nullptr)
+        return;
+    const float legal = param->getNormalisableRange().snapToLegalValue (value);
+    param->setValueNotifyingHost (param->convertTo0to1 (legal));
+}
+
+void DuvaKAudioProcessor::timerCallback()
+{
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new DuvaKAudioProcessor();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// The few operating-system services the system calls directly, behind one small layer so
+// that the rest of the code stays portable. Everything else (windows, files, threads) goes
+// through JUCE.
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+namespace platform
+{
+// The per-user, roaming application-data folder ("…/Quillfern Audio/DUVA-K" lives below it).
+// Tests may redirect it with setUserDataRootForTesting.
+juce::File getUserDataRoot();
+void setUserDataRootForTesting (const juce::File& folder);
+
+// The folder for temporary files (drag-out exports).
+juce::File getTempFolder();
+
+// A monotonic clock in ticks, and the number of ticks per second.
+std::int64_t getHighResolutionTicks() noexcept;
+std::int64_t getHighResolutionTicksPerSecond() noexcept;
+
+// Gives the processor away for a moment; used while waiting on a spin lock held elsewhere.
+void sleepBriefly() noexcept;
+
+// A recursive lock for message-thread data shared with the worker (never the audio thread).
+using CriticalSection = juce::CriticalSection;
+using ScopedLock = juce::ScopedLock;
+} // namespace platform
