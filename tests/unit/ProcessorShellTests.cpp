@@ -75,6 +75,7 @@ TEST (ProcessorShell, DefaultsAndHostFacingAnswers)
     EXPECT_EQ (processor.previewOriginal.load(), 1);
     for (bool lane : processor.lanes)
         EXPECT_TRUE (lane);
+    EXPECT_EQ (processor.factoryGrooves.size(), 36u);
 
     juce::AudioProcessor::BusesLayout layout;
     layout.outputBuses.add (juce::AudioChannelSet::mono());
