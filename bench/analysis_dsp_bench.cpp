@@ -180,15 +180,16 @@ void BM_OnsetsPlusTempo (benchmark::State& state)
 }
 BENCHMARK (BM_OnsetsPlusTempo)->Arg (8)->Arg (30)->Unit (benchmark::kMillisecond);
 
-// The separation stage's factorisation: 78 grouped bands of the 2048/512 STFT, eight
-// templates and the free column, the pipeline's parameters.
+// The separation stage's factorisation: 78 grouped bands of the 2048/512 STFT, K - 1
+// templates and the free column, the pipeline's parameters. Arguments: seconds, K (9 is a
+// typical kit, 20 every instrument with a template).
 void BM_Nmf (benchmark::State& state)
 {
     const auto& x = loop ((int) state.range (0));
     Spectrogram s;
     computeStft (x.data(), (int) x.size(), 2048, 512, s);
     const NmfBandGrouping g (s.numBins);
-    const int F = g.numBands, T = s.numFrames, K = 9;
+    const int F = g.numBands, T = s.numFrames, K = (int) state.range (1);
     std::vector<float> V ((size_t) F * T, 0.0f);
     for (int t = 0; t < T; ++t)
         for (int b = 0; b < s.numBins; ++b)
@@ -211,7 +212,7 @@ void BM_Nmf (benchmark::State& state)
     }
     state.counters["frames"] = T;
 }
-BENCHMARK (BM_Nmf)->Arg (8)->Arg (30)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Nmf)->Args ({ 8, 9 })->Args ({ 30, 9 })->Args ({ 30, 20 })->Unit (benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
