@@ -1,0 +1,401 @@
+#include "analysis/OnsetDetection.h"
+
+#include "analysis/BandFilter.h"
+#include "analysis/DspRoutines.h"
+#include "analysis/Spectrogram.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <future>
+
+namespace
+{
+constexpr int fftSize = 1024;
+constexpr int hopSize = 256;
+constexpr double sampleRate = 44100.0;
+constexpr double frameRate = sampleRate / hopSize; // 172.265625
+constexpr double fineFrameRate = sampleRate / 16.0; // 2756.25
+constexpr int numDetectionBands = 3;
+constexpr int lastUsedBin = 370;
+constexpr float activeThreshold = 0.06f;
+
+// clang-format off
+constexpr OnsetBandRange detectionBands[numDetectionBands] = { { 1, 5 }, { 5, 69 }, { 69, 371 } };
+constexpr double fineBandEdges[numDetectionBands][2] = { { 30.0, 250.0 }, { 250.0, 3000.0 }, { 3000.0, 16000.0 } };
+// clang-format on
+
+using FineEnvelopes = std::array<std::vector<float>, numDetectionBands>;
+
+// The band-filtered RMS envelopes (2756.25 frames per second) that attack refinement walks on.
+// All three bands share the filter's SIMD lanes, so filtering one costs as much as three.
+FineEnvelopes computeFineEnvelopes (const float* x, int n)
+{
+    std::vector<BandEdges> edges;
+    for (const auto& e : fineBandEdges)
+        edges.push_back ({ e[0], e[1] });
+    const auto filtered = zeroPhaseBandFilters (x, n, sampleRate, edges);
+    FineEnvelopes envelopes;
+    for (int band = 0; band < numDetectionBands; ++band)
+        envelopes[(size_t) band] = computeRmsEnvelope (filtered[(size_t) band].data(), n, 64, 16);
+    return envelopes;
+}
+
+// The three band detection functions and the high-frequency-content flux, one value per
+// STFT frame (1024 points, hop 256).
+struct DetectionFunctions
+{
+    explicit DetectionFunctions (int frames) : numFrames (frames)
+    {
+        for (auto& b : bands)
+            b.assign ((size_t) numFrames, 0.0f);
+        hfcFlux.assign ((size_t) numFrames, 0.0f);
+    }
+
+    // Fills frames [first, end); frames may be filled in any order and on several threads, as
+    // long as the ranges do not overlap. The two frames before `first` are analysed again
+    // for their reference spectrum and flux.
+    void compute (const float* x, int n, int first, int end)
+    {
+        if (first >= end)
+            return;
+
+        StftFrameAnalyser stft (x, n, fftSize, hopSize);
+        // Only the compressed rows of this frame and the two before it are needed at any time.
+        constexpr int width = lastUsedBin + 2; // bins 0 .. 371: the widened reference reaches one past the last
+        std::vector<float> compressedRows (3 * (size_t) width);
+        float previousHfcRoot = 0.0f;
+        const int warmUp = std::max (0, first - 2);
+        for (int w = warmUp; w < end; ++w)
+        {
+            stft.analyse (w);
+            const float* m = stft.magnitude.data();
+            float* L = compressedRows.data() + (size_t) (w % 3) * width;
+            for (int j = 0; j < width; ++j)
+                L[j] = std::log1p (m[j] * 1000.0f * 0.00390625f);
+
+            float hfc = 0.0f;
+            for (int j = detectionBands[2].firstBin; j < detectionBands[2].endBin; ++j)
+            {
+                const float v = m[j] / 256.0f;
+                hfc += (float) j * (v * v);
+            }
+            const float root = std::sqrt (hfc);
+            const float flux = w == 0 ? 0.0f : std::max (root - previousHfcRoot, 0.0f);
+            previousHfcRoot = root;
+            if (w < first)
+                continue;
+
+            hfcFlux[(size_t) w] = flux;
+            const float* past = w >= 2 ? compressedRows.data() + (size_t) ((w - 2) % 3) * width : nullptr;
+            for (int band = 0; band < numDetectionBands; ++band)
+            {
+                const OnsetBandRange r = detectionBands[band];
+                float sum = 0.0f;
+                for (int j = r.firstBin; j < r.endBin; ++j)
+                {
+                    const float reference = past != nullptr ? std::max (std::max (past[j - 1], past[j]), past[j + 1]) : 0.0f;
+                    sum += std::max (L[j] - reference, 0.0f);
+                }
+                bands[band][(size_t) w] = sum / (float) (r.endBin - r.firstBin);
+            }
+        }
+    }
+
+    int numFrames;
+    std::vector<float> bands[numDetectionBands];
+    std::vector<float> hfcFlux;
+};
+
+struct BandOnset
+{
+    double timeSec;
+    int band;
+    float strength;
+};
+
+bool earlier (const BandOnset& a, const BandOnset& b) noexcept
+{
+    return a.timeSec < b.timeSec;
+}
+
+float maxValue (const std::vector<float>& v) noexcept
+{
+    float m = 0.0f;
+    for (float x : v)
+        m = std::max (m, x);
+    return m;
+}
+
+std::vector<Onset> groupBandOnsets (const std::vector<BandOnset>& bandOnsets)
+{
+    std::vector<Onset> onsets;
+    size_t next = 0;
+    while (next < bandOnsets.size())
+    {
+        const double t0 = bandOnsets[next].timeSec;
+        Onset group;
+        float best = -1.0f;
+        size_t i = next;
+        for (; i < bandOnsets.size() && bandOnsets[i].timeSec - t0 <= 0.025; ++i)
+        {
+            const BandOnset& m = bandOnsets[i];
+            const int k = m.band;
+            if (group.bandStrength[k] > 0.0f && group.bandStrength[k] >= m.strength)
+                continue;
+            group.bandStrength[k] = m.strength;
+            group.bandTime[k] = m.timeSec;
+            if (m.strength > best)
+            {
+                best = m.strength;
+                group.time = m.timeSec;
+                group.strength = m.strength;
+            }
+        }
+        onsets.push_back (group);
+        next = i;
+    }
+    return onsets;
+}
+
+// A weaker onset without low content just after a mixed onset is that hit's tail (a snare's
+// rattle, a hat over a kick): its mid and high content joins the earlier onset.
+std::vector<Onset> foldTrailingOnsets (const std::vector<Onset>& onsets)
+{
+    std::vector<Onset> folded;
+    folded.reserve (onsets.size());
+    for (const Onset& o : onsets)
+    {
+        if (! folded.empty())
+        {
+            Onset& last = folded.back();
+            const bool fold = o.bandStrength[0] <= 0.0f && (last.bandStrength[1] > 0.0f || last.bandStrength[2] > 0.0f)
+                              && o.time - last.time < 0.05 && last.strength > o.strength;
+            if (fold)
+            {
+                for (int k = 1; k < 3; ++k)
+                {
+                    if (o.bandStrength[k] > last.bandStrength[k])
+                    {
+                        last.bandStrength[k] = o.bandStrength[k];
+                        last.bandTime[k] = o.bandTime[k];
+                    }
+                }
+                continue;
+            }
+        }
+        folded.push_back (o);
+    }
+    return folded;
+}
+} // namespace
+
+OnsetBandRange onsetBandBins (int band) noexcept
+{
+    return detectionBands[std::clamp (band, 0, numDetectionBands - 1)];
+}
+
+std::vector<float> localMeanEnvelope (const std::vector<float>& values)
+{
+    const int n = (int) values.size();
+    std::vector<double> prefix ((size_t) n + 1, 0.0);
+    for (int i = 0; i < n; ++i)
+        prefix[(size_t) i + 1] = prefix[(size_t) i] + (double) values[(size_t) i];
+
+    std::vector<float> mean ((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
+        const int a = std::max (0, i - 40);
+        const int b = std::min (n, i + 41);
+        mean[(size_t) i] = (float) ((prefix[(size_t) b] - prefix[(size_t) a]) / (double) (b - a));
+    }
+    return mean;
+}
+
+float onsetReferenceLevel (const std::vector<float>& values)
+{
+    const float maximum = maxValue (values);
+    std::vector<float> peaks;
+    for (size_t i = 1; i + 1 < values.size(); ++i)
+    {
+        const float v = values[i];
+        if (v > values[i - 1] && v >= values[i + 1] && v > 0.25f * maximum)
+            peaks.push_back (v);
+    }
+    const float level = peaks.empty() ? maximum : median (std::move (peaks));
+    return std::max (level, 1.0e-9f);
+}
+
+std::vector<OnsetPeak> pickOnsetPeaks (const std::vector<float>& d, float floor, int minGapFrames, double rate)
+{
+    const int n = (int) d.size();
+    const std::vector<float> localMean = localMeanEnvelope (d);
+    std::vector<OnsetPeak> out;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float v = d[(size_t) i];
+        if (! (v >= std::max (1.35f * localMean[(size_t) i], floor)))
+            continue;
+
+        bool isMax = true;
+        for (int j = std::max (0, i - 2); j <= std::min (i + 2, n - 1) && isMax; ++j)
+            isMax = ! (d[(size_t) j] > v);
+        if (! isMax)
+            continue;
+
+        if (out.empty())
+        {
+            out.push_back ({ i, v });
+            continue;
+        }
+
+        OnsetPeak& last = out.back();
+        const int gap = i - last.frame;
+        if (gap < minGapFrames)
+        {
+            if (v > last.value)
+                last = { i, v };
+        }
+        else
+        {
+            const float mask = (float) std::exp (-((double) gap / rate) / 0.06) * (0.5f * last.value);
+            if (! (mask > v))
+                out.push_back ({ i, v });
+        }
+    }
+    return out;
+}
+
+double refineAttackStart (const std::vector<float>& env, double timeSec, double minTimeSec)
+{
+    const long n = (long) env.size();
+    if (n == 0 || ! std::isfinite (timeSec))
+        return timeSec;
+
+    const long c = std::clamp (std::lround (std::clamp (timeSec * fineFrameRate, -1.0e9, 1.0e9)), 0L, n - 1);
+    const long from = std::clamp (c - 72, 0L, n - 1);
+    const long to = std::clamp (c + 22, 0L, n - 1);
+    long g = from;
+    float p = env[(size_t) from];
+    for (long i = from + 1; i <= to; ++i)
+    {
+        if (env[(size_t) i] > p)
+        {
+            p = env[(size_t) i];
+            g = i;
+        }
+    }
+    if (! (p > 1.0e-7f))
+        return timeSec;
+
+    const double minFrame = std::isfinite (minTimeSec) ? std::clamp (minTimeSec * fineFrameRate, 0.0, 1.0e9) : 0.0;
+    const long floorFrame = std::max (0L, std::lround (minFrame));
+    while (g > floorFrame && env[(size_t) g] > 0.18f * p)
+        --g;
+    return (double) g / fineFrameRate;
+}
+
+OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
+{
+    OnsetAnalysis result;
+    if (x == nullptr || n < 2048)
+        return result;
+
+    // The fine envelopes depend on nothing but the input, so they are computed on a second
+    // thread while this one works through the spectrum; the results are the same either way.
+    std::future<FineEnvelopes> fineTask;
+    try
+    {
+        fineTask = std::async (std::launch::async, computeFineEnvelopes, x, n);
+    }
+    catch (...) // no thread to be had: computed inline below
+    {
+    }
+
+    result.frameRate = frameRate;
+    DetectionFunctions detection (n / hopSize + 1);
+
+    // The two halves of the spectrum are worked through side by side; each frame's values
+    // depend only on the input, so the split does not change them.
+    const int mid = detection.numFrames / 2;
+    std::future<void> secondHalf;
+    try
+    {
+        secondHalf = std::async (std::launch::async, [&detection, x, n, mid] { detection.compute (x, n, mid, detection.numFrames); });
+    }
+    catch (...)
+    {
+    }
+    detection.compute (x, n, 0, mid);
+    if (secondHalf.valid())
+        secondHalf.get();
+    else
+        detection.compute (x, n, mid, detection.numFrames);
+
+    const int numFrames = detection.numFrames;
+    auto& bands = detection.bands;
+    auto& hfcFlux = detection.hfcFlux;
+
+    bool active[numDetectionBands];
+    for (int band = 0; band < numDetectionBands; ++band)
+        active[band] = maxValue (bands[band]) > activeThreshold;
+
+    if (active[2])
+    {
+        const float bandRef = onsetReferenceLevel (bands[2]);
+        const float fluxRef = onsetReferenceLevel (hfcFlux);
+        for (int w = 0; w < numFrames; ++w)
+            bands[2][(size_t) w] = bands[2][(size_t) w] * 0.75f / bandRef + hfcFlux[(size_t) w] * 0.25f / fluxRef;
+    }
+    for (int band = 0; band < 2; ++band)
+    {
+        if (! active[band])
+            continue;
+        const float ref = onsetReferenceLevel (bands[band]);
+        for (float& v : bands[band])
+            v /= ref;
+    }
+
+    result.envelope.assign ((size_t) numFrames, 0.0f);
+    for (int band = 0; band < numDetectionBands; ++band)
+        if (active[band])
+            for (int w = 0; w < numFrames; ++w)
+                result.envelope[(size_t) w] += bands[band][(size_t) w];
+
+    const float sensitivity = std::isnan (params.sensitivity) ? 0.0f : std::clamp (params.sensitivity, 0.0f, 1.0f);
+    const float floor = 0.42f - sensitivity * 0.32f;
+    const double gapMs = std::isfinite (params.minGapMs) ? std::clamp ((double) params.minGapMs, 0.0, 60000.0) : 0.0;
+    const int minGapFrames = std::max (2, (int) std::lround (gapMs * 0.001 * frameRate));
+
+    std::vector<BandOnset> bandOnsets;
+    for (int band = 0; band < numDetectionBands; ++band)
+        if (active[band])
+            for (const OnsetPeak& p : pickOnsetPeaks (bands[band], floor, minGapFrames, frameRate))
+                bandOnsets.push_back ({ p.frame / frameRate, band, p.value });
+
+    if (bandOnsets.empty())
+        return result;
+
+    const FineEnvelopes fineEnvelopes = fineTask.valid() ? fineTask.get() : computeFineEnvelopes (x, n);
+
+    // Stable sorts keep equal times in band order, so every platform gives the same list.
+    std::stable_sort (bandOnsets.begin(), bandOnsets.end(), earlier);
+
+    // The 12 ms guard keeps a band's refined onset from walking back into its predecessor's
+    // attack. The first onset of a band has no predecessor, so it may refine down to 0 s
+    // (a downbeat at the very start must not be reported late).
+    double lastRefined[numDetectionBands] = {};
+    bool seen[numDetectionBands] = {};
+    for (BandOnset& b : bandOnsets)
+    {
+        const double minTime = seen[b.band] ? lastRefined[b.band] + 0.012 : 0.0;
+        b.timeSec = refineAttackStart (fineEnvelopes[(size_t) b.band], b.timeSec, minTime);
+        lastRefined[b.band] = b.timeSec;
+        seen[b.band] = true;
+    }
+    std::stable_sort (bandOnsets.begin(), bandOnsets.end(), earlier);
+
+    result.onsets = foldTrailingOnsets (groupBandOnsets (bandOnsets));
+    return result;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// A synthetic room for training material: a pre-delayed, darkening noise tail of unit energy,
+// convolved with the signal and added at wetDb.
+
+#include "engine/XorshiftRng.h"
+
+#include <vector>
+
+// Advances rng once for the pre-delay and once per impulse-response sample after it.
+void applyRoomReverb (std::vector<float>& signal, float decaySec, float wetDb, XorshiftRng& rng, double sampleRate);

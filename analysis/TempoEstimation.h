@@ -1,0 +1,25 @@
+#pragma once
+
+// Tempo, loop length in beats and a confidence from the onset detector's envelope and onset
+// span: a prior-weighted autocorrelation of the envelope, refined by a parabola, then fitted
+// to a whole number of beats.
+
+#include "analysis/OnsetDetection.h"
+
+#include <vector>
+
+struct TempoEstimate
+{
+    double bpm = 120.0;
+    double beats = 4.0;      // loop length in beats
+    double confidence = 0.0; // 0..1
+};
+
+// manualBpm 0 = automatic; fixedBeats 0 = none.
+TempoEstimate estimateTempo (const OnsetAnalysis& analysis, double durationSec, double manualBpm, double fixedBeats);
+
+// Sum of squares, in double.
+double envelopeEnergy (const std::vector<float>& values);
+
+// Autocorrelation of a centred envelope at lag, normalised by its energy and overlap.
+double normalisedAutocorrelation (const std::vector<float>& centred, double energy, int lag);

@@ -1,0 +1,162 @@
+#include "analysis/OnsetDetection.h"
+
+#include "tests/unit/SyntheticDrums.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+using namespace synthetic_drums;
+
+TEST (OnsetDetection, TooShortInputGivesAnEmptyAnalysis)
+{
+    std::vector<float> x (2048, 0.0f);
+    const auto shortOne = detectOnsets (x.data(), 2047, {});
+    EXPECT_TRUE (shortOne.onsets.empty());
+    EXPECT_TRUE (shortOne.envelope.empty());
+    EXPECT_EQ (shortOne.frameRate, 0.0);
+
+    const auto silent = detectOnsets (x.data(), 2048, {});
+    EXPECT_EQ (silent.envelope.size(), 9u);
+    EXPECT_EQ (silent.frameRate, 172.265625);
+    EXPECT_TRUE (silent.onsets.empty());
+}
+
+// Every hit of a click train and of a drum pattern is found once near where it starts; a hit
+// on the very first sample is reported at 0 s and one 4 ms in at 4 ms (not held back to the
+// 12 ms guard between onsets of one band).
+TEST (OnsetDetection, FindsTrainsOfHitsAtTheirStartTimes)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Event> events;
+        double tolerance;
+    };
+    std::vector<Case> cases;
+    for (double offset : { 0.0, 0.004 })
+    {
+        Case clicks { "clicks", {}, 0.002 };
+        for (int i = 0; i < 8; ++i)
+            clicks.events.push_back ({ offset + i * 0.25, Drum::Click });
+        cases.push_back (clicks);
+
+        // The zero-phase band filters ring a little ahead of an abrupt noise onset, so a
+        // snare's attack can read up to about 3 ms early.
+        Case pattern { "kick snare hat", {}, 0.003 };
+        for (int bar = 0; bar < 2; ++bar)
+            for (int eighth = 0; eighth < 8; ++eighth)
+            {
+                const double t = offset + bar * 2.0 + eighth * 0.25;
+                const Drum d = eighth % 4 == 0 ? Drum::Kick : (eighth % 4 == 2 ? Drum::Snare : Drum::Hat);
+                pattern.events.push_back ({ t, d });
+            }
+        cases.push_back (pattern);
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.name << " from " << c.events.front().time);
+        const auto x = render (c.events, c.events.back().time + 0.5);
+        const auto a = detectOnsets (x.data(), (int) x.size(), {});
+        ASSERT_EQ (a.onsets.size(), c.events.size());
+        for (size_t i = 0; i < c.events.size(); ++i)
+        {
+            SCOPED_TRACE (i);
+            EXPECT_NEAR (a.onsets[i].time, c.events[i].time, c.tolerance);
+            EXPECT_GT (a.onsets[i].strength, 0.0f);
+        }
+        if (c.events.front().time == 0.0)
+        {
+            EXPECT_EQ (a.onsets.front().time, 0.0);
+        }
+    }
+}
+
+TEST (OnsetDetection, ConcurrentCallsMatchASingleCall)
+{
+    std::vector<Event> events;
+    for (int i = 0; i < 16; ++i)
+        events.push_back ({ i * 0.1875, i % 2 == 0 ? Drum::Kick : Drum::Snare });
+    const auto x = render (events, 3.5);
+    const auto reference = detectOnsets (x.data(), (int) x.size(), {});
+
+    std::vector<int> same (6, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < same.size(); ++t)
+        threads.emplace_back ([&, t] {
+            const auto a = detectOnsets (x.data(), (int) x.size(), {});
+            bool equal = a.envelope == reference.envelope && a.onsets.size() == reference.onsets.size();
+            for (size_t i = 0; equal && i < a.onsets.size(); ++i)
+                equal = a.onsets[i].time == reference.onsets[i].time && a.onsets[i].strength == reference.onsets[i].strength;
+            same[t] = equal ? 1 : 0;
+        });
+    for (auto& th : threads)
+        th.join();
+    for (int s : same)
+        EXPECT_EQ (s, 1);
+}
+
+TEST (OnsetPeaks, MinimumGapAndDecayingMask)
+{
+    const double fr = 172.265625;
+    const float mask7 = 0.5f * (float) std::exp (-(7.0 / fr) / 0.06); // 0.254 of the first peak
+    struct Case
+    {
+        int gap;
+        float second;
+        std::vector<OnsetPeak> expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { 6, 0.8f,            { { 50, 1.0f } } },                       // too close, smaller: dropped
+        { 6, 1.2f,            { { 56, 1.2f } } },                       // too close, larger: replaces
+        { 7, mask7 + 0.002f,  { { 50, 1.0f }, { 57, mask7 + 0.002f } } }, // clears the mask
+        { 7, mask7 - 0.002f,  { { 50, 1.0f } } },                       // masked
+    };
+    // clang-format on
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "gap " << c.gap << " value " << c.second);
+        std::vector<float> d (200, 0.0f);
+        d[50] = 1.0f;
+        d[(size_t) (50 + c.gap)] = c.second;
+        const auto peaks = pickOnsetPeaks (d, 0.1f, 7, fr);
+        ASSERT_EQ (peaks.size(), c.expected.size());
+        for (size_t i = 0; i < peaks.size(); ++i)
+        {
+            EXPECT_EQ (peaks[i].frame, c.expected[i].frame);
+            EXPECT_EQ (peaks[i].value, c.expected[i].value);
+        }
+    }
+
+    // Equal neighbours do not disqualify each other; the floor does.
+    std::vector<float> flat (40, 0.0f);
+    flat[10] = flat[11] = 0.5f;
+    EXPECT_EQ (pickOnsetPeaks (flat, 0.1f, 7, fr).size(), 1u);
+    EXPECT_TRUE (pickOnsetPeaks (flat, 0.6f, 7, fr).empty());
+}
+
+TEST (OnsetReferenceLevel, MedianOfProminentPeaksElseMaximum)
+{
+    EXPECT_FLOAT_EQ (onsetReferenceLevel ({ 0, 4, 0, 2, 0, 3, 0, 0.5f, 0 }), 3.0f); // 0.5 is below a quarter of 4
+    EXPECT_FLOAT_EQ (onsetReferenceLevel ({ 1, 2, 3 }), 3.0f);
+    EXPECT_FLOAT_EQ (onsetReferenceLevel ({ 0, 0, 0 }), 1.0e-9f);
+    EXPECT_FLOAT_EQ (onsetReferenceLevel ({}), 1.0e-9f);
+}
+
+TEST (RefineAttackStart, WalksBackToTheAttackButNotPastTheGuard)
+{
+    const double fr = 2756.25;
+    std::vector<float> env (400, 0.0f);
+    for (int i = 0; i <= 200; ++i)
+        env[(size_t) i] = (float) i; // peak 200 found from frame 190 (search up to +22)
+
+    EXPECT_DOUBLE_EQ (refineAttackStart (env, 190 / fr, 0.0), 36 / fr);      // first frame not above 0.18 x 200
+    EXPECT_DOUBLE_EQ (refineAttackStart (env, 190 / fr, 100 / fr), 100 / fr); // held at the guard
+    std::vector<float> silent (400, 0.0f);
+    EXPECT_DOUBLE_EQ (refineAttackStart (silent, 0.05, 0.0), 0.05);
+    EXPECT_DOUBLE_EQ (refineAttackStart ({}, 0.05, 0.0), 0.05);
+}
