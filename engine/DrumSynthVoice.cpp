@@ -19,6 +19,10 @@ const float harmonicRatios[6]   = { 1.0f, 2.0f,    3.0f,    4.0f,    5.0f,    6.
 // clang-format on
 
 constexpr float maxSemitones = 48.0f;
+
+// A decaying component below this envelope adds less than 1e-8 to the output: it is switched
+// off for the rest of the hit (a sounding hit would otherwise pay for its dead noise or tone).
+constexpr float negligibleEnvelope = 1.0e-9f;
 constexpr float burstDamping = 0.7692308f; // a Q of 1.3
 
 // Per-sample decay factor that brings an envelope to 1/e after scale x ms.
@@ -218,6 +222,7 @@ void DrumSynthVoice::start (const SynthPatch& patchIn, float velocity, float sem
         noiseMode = p[P::NzMode];
         noiseAttackCount = 0.0f;
         noiseEnv = 1.0f;
+        noiseSilent = false;
         noiseAttackSamples = p[P::NzAttack] * 0.001f * rate;
         noiseDecayCoeff = decayCoef (p[P::NzDecay], scale, rate);
     }
@@ -333,29 +338,42 @@ forcedinline float DrumSynthVoice::nextSample() noexcept
         y = (s + (tri - s) * wave) * ampEnv * ramp * tonalLevel;
         ampEnv *= ampEnvCoeff;
         alive = ampEnv > 1.0e-4f;
+        tonalOn = ampEnv >= negligibleEnvelope;
     }
 
     if (noiseOn)
     {
-        const float w = 2.0f * rng.nextFloat() - 1.0f;
-        const auto f = noiseFilter.process (w);
-        const float m = noiseMode;
-        const float out = m < 0.5f ? f.low + 2.0f * m * (f.band - f.low) : f.band + 2.0f * (m - 0.5f) * (f.high - f.band);
-
-        float env;
-        if (noiseAttackCount < noiseAttackSamples)
+        if (noiseSilent)
         {
-            env = noiseAttackCount / noiseAttackSamples;
-            noiseAttackCount += 1.0f;
-            alive = true;
+            rng.step(); // the burst section's draws must stay in step
         }
         else
         {
-            env = noiseEnv;
-            noiseEnv *= noiseDecayCoeff;
+            const float w = 2.0f * rng.nextFloat() - 1.0f;
+            const auto f = noiseFilter.process (w);
+            const float m = noiseMode;
+            const float out = m < 0.5f ? f.low + 2.0f * m * (f.band - f.low) : f.band + 2.0f * (m - 0.5f) * (f.high - f.band);
+
+            float env;
+            if (noiseAttackCount < noiseAttackSamples)
+            {
+                env = noiseAttackCount / noiseAttackSamples;
+                noiseAttackCount += 1.0f;
+                alive = true;
+            }
+            else
+            {
+                env = noiseEnv;
+                noiseEnv *= noiseDecayCoeff;
+                if (noiseEnv < negligibleEnvelope)
+                {
+                    noiseSilent = true;
+                    noiseOn = burstOn;
+                }
+            }
+            alive = alive || noiseEnv > 1.0e-4f;
+            y += env * out * noiseLevel * 1.4f;
         }
-        alive = alive || noiseEnv > 1.0e-4f;
-        y += env * out * noiseLevel * 1.4f;
     }
 
     if (metalOn)
@@ -368,6 +386,7 @@ forcedinline float DrumSynthVoice::nextSample() noexcept
         y += metalEnv * x * metalLevel;
         metalEnv *= metalEnvCoeff;
         alive = alive || metalEnv > 1.0e-4f;
+        metalOn = metalEnv >= negligibleEnvelope;
     }
 
     if (burstOn)
@@ -383,6 +402,11 @@ forcedinline float DrumSynthVoice::nextSample() noexcept
         const float w = 2.0f * rng.nextFloat() - 1.0f;
         y += burstFilter.process (w).band * burstSmooth * burstLevel * 1.9f;
         alive = alive || nextBurst < burstCount || burstEnv > 1.0e-4f;
+        if (nextBurst == burstCount && burstEnv < negligibleEnvelope && burstSmooth < negligibleEnvelope)
+        {
+            burstOn = false; // nothing draws after the bursts
+            noiseOn = noiseOn && ! noiseSilent;
+        }
     }
 
     if (resOn)

@@ -74,6 +74,7 @@ private:
     bool noiseOn = false;
     float noiseLevel = 0.0f, noiseMode = 0.5f, noiseEnv = 0.0f, noiseDecayCoeff = 0.0f;
     float noiseAttackSamples = 0.0f, noiseAttackCount = 0.0f;
+    bool noiseSilent = false; // faded out: only its generator draws remain
     StateVariableFilter noiseFilter;
 
     // Metallic
