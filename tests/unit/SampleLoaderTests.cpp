@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("duvak-loader-test", "", false);
+                  .getChildFile ("duvak-loader-test-" + juce::Uuid().toString());
         ASSERT_TRUE (dir.createDirectory());
     }
 
