@@ -1,11 +1,19 @@
 #include "core/DuvaKAudioProcessor.h"
 
+#include "engine/FactoryPatches.h"
+
 DuvaKAudioProcessor::DuvaKAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "PARAMS", createParameterLayout()),
       factoryGrooves (createFactoryGrooves()),
       params (parameters)
 {
+    for (int i = 0; i < numInstruments; ++i)
+        engine.slots[i].patch.store (getFactoryPatch (i));
+    previewSet.attachRetireList (&retiredPreviewSets);
+    previewAudio.attachRetireList (&retiredPreviewAudio);
+    blockEvents.reserve (maxEventsPerBlock);
+
     resetNoteMap (noteMap);
     for (bool& lane : lanes)
         lane = true;
@@ -18,16 +26,6 @@ DuvaKAudioProcessor::~DuvaKAudioProcessor()
     cancelRequested.store (true);
     if (analysisThread.joinable())
         analysisThread.join();
-}
-
-void DuvaKAudioProcessor::prepareToPlay (double, int)
-{
-}
-
-void DuvaKAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
 }
 
 juce::AudioProcessorEditor* DuvaKAudioProcessor::createEditor()
@@ -65,6 +63,14 @@ void DuvaKAudioProcessor::setSlotParameter (int inst, const char* suffix, float 
 
 void DuvaKAudioProcessor::timerCallback()
 {
+    releaseRetiredObjects();
+}
+
+void DuvaKAudioProcessor::releaseRetiredObjects()
+{
+    engine.releaseRetired();
+    retiredPreviewSets.releaseUnused();
+    retiredPreviewAudio.releaseUnused();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -8,6 +8,9 @@
 #include "core/FactoryGrooves.h"
 #include "core/InstrumentTable.h"
 #include "core/Parameters.h"
+#include "core/PreviewSnapshots.h"
+#include "engine/Engine.h"
+#include "engine/SharedSnapshot.h"
 #include "platform/Platform.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,6 +23,18 @@ class DuvaKAudioProcessor : public juce::AudioProcessor,
                             private juce::Timer
 {
 public:
+    using PreviewSet = ::PreviewSet;
+    using PreviewAudioSet = ::PreviewAudioSet;
+
+    // The mix fields of one slot, as the host parameters carry them.
+    struct SlotMix
+    {
+        int mode = SlotMode::Synth;
+        float gainDb = 0.0f, pan = 0.0f;
+        bool mute = false, solo = false;
+        float hybSynth = 0.6f, hybSample = 0.75f, velSense = 1.0f;
+    };
+
     DuvaKAudioProcessor();
     ~DuvaKAudioProcessor() override;
 
@@ -50,6 +65,29 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
+    // Preview and transport (message thread).
+    void rebuildPreviewSet();
+    void rebuildPreviewAudioSet();
+    // Turning playback on from off restarts the loop at its start with the next block.
+    void setPlaying (bool on);
+
+    // Writes a slot's current fields into its host parameters.
+    void pushSlotToParameters (int inst);
+    // Sets a slot's mix fields in the slot and in its host parameters from the given values.
+    // Changes of the mix go through here: the audio thread copies the parameters into the slots
+    // every block, so a value written only to the slot would be overwritten before it is pushed.
+    void setSlotMix (int inst, const SlotMix& mix);
+    SlotMix getSlotMix (int inst) const;
+
+    // The events the last processed block triggered, in trigger order (audio thread, or a
+    // test driving processBlock).
+    const std::vector<TriggerEvent>& getLastBlockEvents() const noexcept { return blockEvents; }
+
+    // Frees replaced snapshots and sample banks that nothing plays any more (message thread;
+    // the timer calls it).
+    void releaseRetiredObjects();
+
+    //==============================================================================
     // Slot parameters, by instrument and suffix (ParamIds::mode ...).
     float getSlotParameterRaw (int inst, const char* suffix) const;
     // Snaps to the parameter's range and sets it with the host notified; unknown IDs are ignored.
@@ -62,6 +100,7 @@ public:
     juce::String selectedKitName;
     int selectedGrooveGenre = 0;
     juce::String selectedGrooveName;
+    Engine engine;
     NoteMap noteMap;
     AnalysisResult result;
     std::vector<TrainingExample> userExamples;
@@ -80,6 +119,10 @@ public:
     std::atomic<bool> resultReady { false };
     AnalysisResult pendingResult;
     std::atomic<float> outputPeak { 0.0f };
+    RetireList<PreviewSet> retiredPreviewSets;
+    RetireList<PreviewAudioSet> retiredPreviewAudio;
+    SnapshotHolder<PreviewSet> previewSet;        // empty until the first rebuild
+    SnapshotHolder<PreviewAudioSet> previewAudio;
     int eventCounter = 0;
     int nextHitId = 1;
     std::atomic<bool> playing { false };
@@ -94,7 +137,22 @@ public:
 private:
     void timerCallback() override;
 
+    // Audio-thread steps of processBlock.
+    void copyParametersIntoSlots() noexcept;
+    void collectMidiEvents (const juce::MidiBuffer& midi, int numSamples) noexcept;
+    void playAudioPreview (juce::AudioBuffer<float>& buffer, const PreviewAudioSet& set, double sampleRate) noexcept;
+    void emitPreviewEvents (const PreviewSet& set, int numSamples, double tempo, double sampleRate) noexcept;
+    void addEvent (int offset, int slot, float velocity) noexcept;
+
     const ParameterPointers params; // cached once; read by the audio thread
+
+    // Reserved once; the audio thread never grows it (events past the capacity are dropped).
+    static constexpr size_t maxEventsPerBlock = 4096;
+    std::vector<TriggerEvent> blockEvents;
+    // The first preview chunk after a restart, relocation or loop wrap looks slightly back, so
+    // that a hit lying a hair before the resumed position still sounds; every other chunk
+    // starts exactly where the previous one ended, so no hit sounds twice.
+    bool previewLookBack = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuvaKAudioProcessor)
 };

@@ -142,3 +142,30 @@ TEST_F (VstHost, ProcessesFiniteAudio)
     }
     plugin->releaseResources();
 }
+
+TEST_F (VstHost, MidiNoteOnSoundsTheMappedInstrument)
+{
+    auto plugin = createInstance();
+    ASSERT_NE (plugin, nullptr);
+    plugin->setRateAndBufferSizeDetails (48000.0, 512);
+    plugin->prepareToPlay (48000.0, 512);
+
+    auto peakAfterNote = [&] (int note) {
+        juce::AudioBuffer<float> buffer (2, 512);
+        float peak = 0.0f;
+        for (int block = 0; block < 8; ++block)
+        {
+            juce::MidiBuffer midi;
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 120), 16);
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
+            peak = std::max ({ peak, buffer.getMagnitude (0, 0, 512), buffer.getMagnitude (1, 0, 512) });
+        }
+        return peak;
+    };
+
+    EXPECT_EQ (peakAfterNote (0), 0.0f);   // no instrument holds note 0
+    EXPECT_GT (peakAfterNote (36), 0.05f); // the kick
+    plugin->releaseResources();
+}
