@@ -86,14 +86,11 @@ inline float fastTanh (float z) noexcept
     return z < 0.0f ? -t : t;
 }
 
-// Clamp that maps NaN to 0, so a fault upstream can never reach the output as NaN.
-float clampOutput (float y) noexcept
+// Clamp to +-4 that maps NaN to 0, so a fault upstream can never reach the output as NaN.
+inline float clampOutput (float y) noexcept
 {
-    if (y > 4.0f)
-        return 4.0f;
-    if (y < -4.0f)
-        return -4.0f;
-    return y == y ? y : 0.0f;
+    const float c = std::min (std::max (y, -4.0f), 4.0f);
+    return y == y ? c : 0.0f;
 }
 } // namespace
 
@@ -320,9 +317,10 @@ void DrumSynthVoice::start (const SynthPatch& patchIn, float velocity, float sem
 
 void DrumSynthVoice::renderTonal (float* y, std::uint8_t* alive, int n) noexcept
 {
-    // The phase and the envelopes run serially; the waveform work of the chunk then runs as a
-    // loop without dependencies between samples, which the compiler vectorises.
-    float phases[chunkSize], levels[chunkSize];
+    // The phase and the envelopes run serially; the waveform work then runs over the whole
+    // chunk array, a fixed-length loop without dependencies that the compiler vectorises (the
+    // entries past n are zeros and never used).
+    float phases[chunkSize] = {}, levels[chunkSize] = {};
 
     float pEnv = pitchEnv, aEnv = ampEnv;
     double ph = phase;
@@ -353,7 +351,7 @@ void DrumSynthVoice::renderTonal (float* y, std::uint8_t* alive, int n) noexcept
     phase = ph;
 
     const float mix = wave, rampEnd = rampLength;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < chunkSize; ++i)
     {
         const TonalWaves w = tonalWaves (phases[i]);
         y[i] = (w.sine + (w.triangle - w.sine) * mix) * levels[i];
@@ -475,18 +473,23 @@ void DrumSynthVoice::renderResonators (float* y, std::uint8_t* alive, int n) noe
     resPeak = peak;
 }
 
-int DrumSynthVoice::finishChunk (float* dest, const float* y, const std::uint8_t* alive, int n) noexcept
+int DrumSynthVoice::finishChunk (float* dest, float* y, const std::uint8_t* alive, int n) noexcept
 {
-    const float velocityAmp = amp, gain = outGain, k = driveK, norm = tanhDrive;
-    const bool drive = driveOn;
+    if (driveOn)
+    {
+        const float k = driveK, norm = tanhDrive;
+        for (int i = 0; i < n; ++i)
+            y[i] = fastTanh (k * y[i]) / norm;
+    }
+
+    // Fixed length and free of branches: vectorised. Entries past n are unused.
+    const float velocityAmp = amp, gain = outGain;
+    for (int i = 0; i < chunkSize; ++i)
+        y[i] = clampOutput (y[i]) * velocityAmp * gain;
 
     for (int i = 0; i < n; ++i)
     {
         float v = y[i];
-        if (drive)
-            v = fastTanh (k * v) / norm;
-        v = clampOutput (v) * velocityAmp * gain;
-
         if (killing)
         {
             killGain -= killStep;

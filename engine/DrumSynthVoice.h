@@ -50,7 +50,7 @@ private:
     void renderMetal (float* y, std::uint8_t* alive, int n) noexcept;
     void renderBursts (float* y, std::uint8_t* alive, const float* white, int n) noexcept;
     void renderResonators (float* y, std::uint8_t* alive, int n) noexcept;
-    int finishChunk (float* dest, const float* y, const std::uint8_t* alive, int n) noexcept;
+    int finishChunk (float* dest, float* y, const std::uint8_t* alive, int n) noexcept;
     void switchOffFadedSections() noexcept;
     double metalOscillatorSum() noexcept;
 
