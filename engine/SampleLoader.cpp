@@ -1,0 +1,144 @@
+#include "engine/SampleLoader.h"
+
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace
+{
+constexpr double maxFileRate = 768000.0; // a header above this is corrupt or hostile
+constexpr double maxSeconds = 30.0;
+constexpr float maxSampleMagnitude = 1000.0f; // 60 dB over full scale: a corrupt float value
+
+// No codec packs more frames than this into one byte (digital silence in FLAC comes to a few
+// hundred): a header that claims more describes audio the file does not hold.
+constexpr std::int64_t maxFramesPerByte = 2000;
+
+struct OpenedReader
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    bool uncompressed = false; // WAV or AIFF: the file size bounds the length exactly
+};
+
+OpenedReader openReader (const juce::File& file)
+{
+    auto& formats = getAudioFormatManager();
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+    {
+        auto* format = formats.getKnownFormat (i);
+        if (! format->canHandleFile (file))
+            continue;
+
+        auto stream = std::make_unique<juce::FileInputStream> (file);
+        if (stream->failedToOpen())
+            continue;
+
+        // The format deletes the stream when it cannot read it.
+        if (auto* reader = format->createReaderFor (stream.release(), true))
+        {
+            const bool pcm = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
+                             || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr;
+            return { std::unique_ptr<juce::AudioFormatReader> (reader), pcm };
+        }
+    }
+    return {};
+}
+
+// A truncated or lying header: more audio claimed than the file can hold.
+bool claimsMoreThanTheFileHolds (const juce::AudioFormatReader& reader, bool uncompressed, std::int64_t fileBytes)
+{
+    if (uncompressed)
+    {
+        const std::int64_t bytesPerFrame = std::max<std::int64_t> (1, (reader.bitsPerSample + 7) / 8)
+                                           * std::max<std::int64_t> (1, (std::int64_t) reader.numChannels);
+        return reader.lengthInSamples > fileBytes / bytesPerFrame;
+    }
+    return reader.lengthInSamples / maxFramesPerByte > fileBytes;
+}
+
+void zeroCorruptValues (juce::AudioBuffer<float>& buffer) noexcept
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        float* data = buffer.getWritePointer (ch);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! (std::abs (data[i]) <= maxSampleMagnitude)) // also catches NaN
+                data[i] = 0.0f;
+    }
+}
+} // namespace
+
+juce::AudioFormatManager& getAudioFormatManager()
+{
+    struct BasicFormats : juce::AudioFormatManager
+    {
+        BasicFormats() { registerBasicFormats(); }
+    };
+
+    // A function-local static: built once, concurrent first callers wait.
+    static BasicFormats manager;
+    return manager;
+}
+
+std::shared_ptr<SampleData> Engine::loadSampleFile (const juce::File& file)
+{
+    const auto opened = openReader (file);
+    const auto& reader = opened.reader;
+    if (reader == nullptr || reader->lengthInSamples <= 0
+        || claimsMoreThanTheFileHolds (*reader, opened.uncompressed, file.getSize()))
+        return {};
+
+    double rate = reader->sampleRate;
+    if (! std::isfinite (rate) || rate > maxFileRate)
+        return {};
+    if (rate <= 0.0)
+        rate = 44100.0;
+
+    const int channels = reader->numChannels == 0 ? 1 : (int) std::min (reader->numChannels, 2u);
+
+    // In 64 bits before anything is allocated: the header's length is not to be trusted.
+    const std::int64_t frames = std::min ((std::int64_t) (rate * maxSeconds), (std::int64_t) reader->lengthInSamples);
+    if (frames <= 0 || frames > std::numeric_limits<int>::max())
+        return {};
+
+    try
+    {
+        auto data = std::make_shared<SampleData>();
+        data->buffer.setSize (channels, (int) frames);
+        data->buffer.clear();
+        if (! reader->read (&data->buffer, 0, (int) frames, 0, true, channels == 2))
+            return {};
+
+        zeroCorruptValues (data->buffer);
+        data->sampleRate = rate;
+        data->name = file.getFileName();
+        return data;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {}; // a file too large for memory is a failed load, not a crash
+    }
+}
+
+std::vector<VelocityLayer> Engine::loadVelocityLayers (const juce::Array<juce::File>& files)
+{
+    std::vector<std::shared_ptr<const SampleData>> loaded;
+    for (const auto& f : files)
+        if (auto data = loadSampleFile (f))
+            loaded.push_back (std::move (data));
+
+    std::vector<VelocityLayer> layers;
+    const float step = loaded.empty() ? 0.0f : 1.0f / (float) loaded.size();
+    for (size_t i = 0; i < loaded.size(); ++i)
+    {
+        VelocityLayer layer;
+        layer.lo = (float) i * step;
+        layer.hi = i + 1 == loaded.size() ? 1.0f : (float) (i + 1) * step;
+        layer.samples.push_back (std::move (loaded[i]));
+        layers.push_back (std::move (layer));
+    }
+    return layers;
+}

@@ -1,0 +1,293 @@
+#include "engine/Engine.h"
+#include "engine/SampleLoader.h"
+#include "engine/XorshiftRng.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+namespace
+{
+// A scratch folder of files written by the tests themselves, removed afterwards.
+class SampleLoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getChildFile ("duvak-loader-test-" + juce::Uuid().toString());
+        ASSERT_TRUE (dir.createDirectory());
+    }
+
+    void TearDown() override { dir.deleteRecursively(); }
+
+    // Writes a buffer with the given format; the buffer's channel count is the file's.
+    juce::File write (const juce::String& name, juce::AudioFormat& format, const juce::AudioBuffer<float>& audio,
+                      double rate, int bits)
+    {
+        const juce::File f = dir.getChildFile (name);
+        auto stream = std::make_unique<juce::FileOutputStream> (f);
+        EXPECT_TRUE (stream->openedOk());
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+        EXPECT_NE (writer, nullptr);
+        if (writer == nullptr)
+            return f;
+        stream.release(); // the writer owns it now
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        return f;
+    }
+
+    juce::File writeWav (const juce::String& name, const juce::AudioBuffer<float>& audio, double rate = 44100.0,
+                         int bits = 16)
+    {
+        juce::WavAudioFormat wav;
+        return write (name, wav, audio, rate, bits);
+    }
+
+    juce::File writeBytes (const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        const juce::File f = dir.getChildFile (name);
+        f.replaceWithData (bytes.getData(), bytes.getSize());
+        return f;
+    }
+
+    // A ramp per channel, channel c offset by c / 10, so channels can be told apart.
+    static juce::AudioBuffer<float> ramp (int channels, int frames)
+    {
+        juce::AudioBuffer<float> b (channels, frames);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < frames; ++i)
+                b.setSample (c, i, 0.5f * (float) (i % 100) / 100.0f + 0.1f * (float) c);
+        return b;
+    }
+
+    juce::File dir;
+};
+
+TEST_F (SampleLoaderTest, ReadsEveryFormatItsFirstTwoChannelsAndItsRate)
+{
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+
+    struct Case
+    {
+        juce::File file;
+        int channels;
+        double rate;
+        int frames;
+        float tolerance; // of the decoded ramp
+    };
+
+    const Case cases[] = {
+        { writeWav ("mono.wav", ramp (1, 1000)), 1, 44100.0, 1000, 1e-4f },
+        { writeWav ("stereo24.wav", ramp (2, 1000), 48000.0, 24), 2, 48000.0, 1000, 1e-6f },
+        { writeWav ("five.wav", ramp (5, 800)), 2, 44100.0, 800, 1e-4f },
+        { write ("mono.aiff", aiff, ramp (1, 700), 22050.0, 16), 1, 22050.0, 700, 1e-4f },
+        { write ("stereo.flac", flac, ramp (2, 900), 44100.0, 16), 2, 44100.0, 900, 1e-4f },
+        { write ("stereo.ogg", ogg, ramp (2, 44100), 44100.0, 16), 2, 44100.0, 44100, -1.0f }, // lossy
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        const auto data = Engine::loadSampleFile (c.file);
+        ASSERT_NE (data, nullptr);
+        EXPECT_EQ (data->name, c.file.getFileName());
+        EXPECT_EQ (data->sampleRate, c.rate);
+        EXPECT_EQ (data->buffer.getNumChannels(), c.channels);
+        EXPECT_NEAR (data->buffer.getNumSamples(), c.frames, c.tolerance < 0.0f ? 2048 : 0);
+        if (c.tolerance < 0.0f)
+            continue;
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i : { 0, 57, c.frames - 1 })
+                EXPECT_NEAR (data->buffer.getSample (ch, i), 0.5f * (float) (i % 100) / 100.0f + 0.1f * (float) ch,
+                             c.tolerance);
+    }
+}
+
+TEST_F (SampleLoaderTest, CutsLongFilesAtThirtySecondsOfTheirOwnRate)
+{
+    juce::AudioBuffer<float> audio (1, 96000 * 31);
+    audio.clear();
+    audio.setSample (0, 2880000 - 1, 0.5f);
+    const auto data = Engine::loadSampleFile (writeWav ("long96k.wav", audio, 96000.0));
+    ASSERT_NE (data, nullptr);
+    EXPECT_EQ (data->buffer.getNumSamples(), 2880000);
+    EXPECT_NEAR (data->buffer.getSample (0, 2880000 - 1), 0.5f, 1e-4f);
+}
+
+TEST_F (SampleLoaderTest, CorruptFloatValuesReadAsZero)
+{
+    juce::AudioBuffer<float> audio (1, 6);
+    const float values[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), 1.0e30f, -2.5f, 0.25f };
+    for (int i = 0; i < 6; ++i)
+        audio.setSample (0, i, values[i]);
+
+    const auto data = Engine::loadSampleFile (writeWav ("float.wav", audio, 44100.0, 32));
+    ASSERT_NE (data, nullptr);
+    const float expected[] = { 0.0f, 0.0f, 0.0f, 0.0f, -2.5f, 0.25f }; // loud but plausible values stay
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (data->buffer.getSample (0, i), expected[i]) << i;
+}
+
+// Rewrites bytes of a file written by a test: the damage hostile or broken files carry.
+juce::MemoryBlock bytesOf (const juce::File& f)
+{
+    juce::MemoryBlock b;
+    f.loadFileAsData (b);
+    return b;
+}
+
+size_t offsetOf (const juce::MemoryBlock& b, const char* tag)
+{
+    const auto* p = static_cast<const char*> (b.getData());
+    for (size_t i = 0; i + 4 <= b.getSize(); ++i)
+        if (std::memcmp (p + i, tag, 4) == 0)
+            return i;
+    return b.getSize();
+}
+
+TEST_F (SampleLoaderTest, BrokenAndHostileFilesGiveNoData)
+{
+    const juce::File good = writeWav ("good.wav", ramp (2, 4000));
+    const juce::MemoryBlock goodBytes = bytesOf (good);
+
+    juce::MemoryBlock garbage;
+    XorshiftRng rng { 99 };
+    for (int i = 0; i < 6000; ++i)
+    {
+        const auto byte = (char) (rng.step() >> 56);
+        garbage.append (&byte, 1);
+    }
+
+    const auto truncated = [&]
+    {
+        juce::MemoryBlock b (goodBytes);
+        b.setSize (b.getSize() / 2);
+        return b;
+    }();
+
+    const auto headerOnly = [&]
+    {
+        juce::AudioBuffer<float> none (1, 0);
+        return bytesOf (writeWav ("empty-audio.wav", none));
+    }();
+
+    const auto hugeDataChunk = [&]
+    {
+        juce::MemoryBlock b (goodBytes);
+        const size_t data = offsetOf (b, "data");
+        const std::uint32_t huge = 0x7FFFFFF0u;
+        std::memcpy (static_cast<char*> (b.getData()) + data + 4, &huge, 4);
+        return b;
+    }();
+
+    // JUCE's decoders refuse a header without a rate before the loader's 44100 default applies.
+    const auto zeroRate = [&]
+    {
+        auto b = bytesOf (writeWav ("rate.wav", ramp (1, 500), 32000.0));
+        std::memset (static_cast<char*> (b.getData()) + offsetOf (b, "fmt ") + 12, 0, 4);
+        return b;
+    }();
+
+    // An AIFF whose 80-bit rate has an all-ones exponent: infinity.
+    const auto infiniteRate = [&]
+    {
+        juce::AiffAudioFormat aiff;
+        auto b = bytesOf (write ("rate.aiff", aiff, ramp (1, 300), 44100.0, 16));
+        const size_t comm = offsetOf (b, "COMM");
+        auto* rate = static_cast<unsigned char*> (b.getData()) + comm + 16;
+        rate[0] = 0x7F;
+        rate[1] = 0xFF;
+        return b;
+    }();
+
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File()> make;
+    };
+
+    const Case cases[] = {
+        { "missing file", [&] { return dir.getChildFile ("nothing-here.wav"); } },
+        { "unsupported extension", [&] { return writeBytes ("sound.txt", goodBytes); } },
+        { "empty file", [&] { return writeBytes ("empty.wav", {}); } },
+        { "header without audio", [&] { return writeBytes ("header.wav", headerOnly); } },
+        { "truncated audio", [&] { return writeBytes ("truncated.wav", truncated); } },
+        { "data chunk larger than the file", [&] { return writeBytes ("huge.wav", hugeDataChunk); } },
+        { "infinite AIFF rate", [&] { return writeBytes ("inf.aiff", infiniteRate); } },
+        { "zero WAV rate", [&] { return writeBytes ("norate.wav", zeroRate); } },
+        { "garbage WAV", [&] { return writeBytes ("garbage.wav", garbage); } },
+        { "garbage AIFF", [&] { return writeBytes ("garbage.aiff", garbage); } },
+        { "garbage FLAC", [&] { return writeBytes ("garbage.flac", garbage); } },
+        { "garbage Ogg", [&] { return writeBytes ("garbage.ogg", garbage); } },
+        { "a folder", [&] { return dir; } },
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (Engine::loadSampleFile (c.make()), nullptr);
+    }
+}
+
+// MP3 decoders hunt for frame headers anywhere in a file, so garbage may decode to something;
+// whatever comes out must be sane.
+TEST_F (SampleLoaderTest, GarbageMp3NeverYieldsUnsafeData)
+{
+    for (std::uint64_t seed : { 1u, 2u, 3u })
+    {
+        SCOPED_TRACE (seed);
+        juce::MemoryBlock garbage;
+        XorshiftRng rng { seed };
+        for (int i = 0; i < 20000; ++i)
+        {
+            const auto byte = (char) (rng.step() >> 56);
+            garbage.append (&byte, 1);
+        }
+        const auto data = Engine::loadSampleFile (writeBytes ("garbage.mp3", garbage));
+        if (data == nullptr)
+            continue;
+        EXPECT_GE (data->buffer.getNumSamples(), 1);
+        EXPECT_LE (data->buffer.getNumChannels(), 2);
+        for (int ch = 0; ch < data->buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < data->buffer.getNumSamples(); ++i)
+                ASSERT_TRUE (std::abs (data->buffer.getSample (ch, i)) <= 1000.0f);
+    }
+}
+
+TEST_F (SampleLoaderTest, VelocityLayersSpreadTheLoadedFilesOverTheRange)
+{
+    const juce::File a = writeWav ("a.wav", ramp (1, 100));
+    const juce::File b = writeWav ("b.wav", ramp (1, 200));
+    const juce::File c = writeWav ("c.wav", ramp (1, 300));
+    const juce::File broken = writeBytes ("broken.wav", {});
+
+    const auto three = Engine::loadVelocityLayers ({ a, b, c });
+    ASSERT_EQ (three.size(), 3u);
+    const float bounds[][2] = { { 0.0f, 1.0f / 3.0f }, { 1.0f / 3.0f, 2.0f / 3.0f }, { 2.0f / 3.0f, 1.0f } };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR (three[i].lo, bounds[i][0], 1e-6f);
+        EXPECT_NEAR (three[i].hi, bounds[i][1], 1e-6f);
+        ASSERT_EQ (three[i].samples.size(), 1u);
+        EXPECT_EQ (three[i].samples[0]->buffer.getNumSamples(), 100 * (int) (i + 1)); // list order
+    }
+    EXPECT_EQ (three[2].hi, 1.0f);
+
+    const auto two = Engine::loadVelocityLayers ({ a, broken, c });
+    ASSERT_EQ (two.size(), 2u);
+    EXPECT_EQ (two[0].hi, 0.5f);
+    EXPECT_EQ (two[1].lo, 0.5f);
+    EXPECT_EQ (two[1].samples[0]->name, "c.wav");
+
+    EXPECT_TRUE (Engine::loadVelocityLayers ({ broken }).empty());
+}
+} // namespace
