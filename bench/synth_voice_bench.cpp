@@ -35,7 +35,8 @@ SynthPatch everySectionPatch()
     return p;
 }
 
-// Voice cost while it sounds: restarted whenever it ends, so the figure is per sounding sample.
+// Voice cost while it sounds, rendered in blocks as the engine renders it; the voice is
+// restarted whenever it ends, so the figure is per sounding sample.
 void runVoice (benchmark::State& state, const SynthPatch& patch)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -43,18 +44,19 @@ void runVoice (benchmark::State& state, const SynthPatch& patch)
     voice.setSampleRate (rate);
     std::uint32_t seed = 1;
     constexpr int block = 512;
-    float sink = 0.0f;
+    float out[block];
 
     for (auto _ : state)
     {
-        for (int i = 0; i < block; ++i)
+        for (int done = 0; done < block;)
         {
             if (! voice.isActive())
                 voice.start (patch, 1.0f, 0.0f, 1.0f, seed++);
-            sink += voice.renderNextSample();
+            done += voice.renderBlock (out + done, block - done);
         }
-        benchmark::DoNotOptimize (sink);
+        benchmark::DoNotOptimize (out);
     }
+
     // Inverted rate of block x 1e-9 items per iteration: nanoseconds per sample.
     state.counters["ns/sample"] = benchmark::Counter (block * 1.0e-9, benchmark::Counter::kIsIterationInvariantRate
                                                                            | benchmark::Counter::kInvert);

@@ -51,7 +51,7 @@ inline TonalWaves tonalWaves (float ph) noexcept
     const float r = ph - std::min ((float) (int) (ph * 2.0f), 1.0f); // [-0.5, 0.5), exact
     const float a = 2.0f * std::abs (r);               // [0, 1]
     const float m = std::min (a, 1.0f - a);            // [0, 0.5]: distance to the nearest zero
-    const float sign = r < 0.0f ? -1.0f : 1.0f;
+    const float sign = std::copysign (1.0f, r);
 
     const float t = 3.14159265f * m;
     const float t2 = t * t;
@@ -86,14 +86,11 @@ inline float fastTanh (float z) noexcept
     return z < 0.0f ? -t : t;
 }
 
-// Clamp that maps NaN to 0, so a fault upstream can never reach the output as NaN.
-float clampOutput (float y) noexcept
+// Clamp to +-4 that maps NaN to 0, so a fault upstream can never reach the output as NaN.
+inline float clampOutput (float y) noexcept
 {
-    if (y > 4.0f)
-        return 4.0f;
-    if (y < -4.0f)
-        return -4.0f;
-    return y == y ? y : 0.0f;
+    const float c = std::min (std::max (y, -4.0f), 4.0f);
+    return y == y ? c : 0.0f;
 }
 } // namespace
 
@@ -104,7 +101,7 @@ float clampOutput (float y) noexcept
 // for the branch predictor, and without branches the lanes run two at a time. The increment
 // never exceeds 0.45, so at most one of the two squares of a correction is non-zero.
 #if defined(__SSE2__) || defined(_M_X64)
-double DrumSynthVoice::metalOscillatorSum() noexcept
+forcedinline double DrumSynthVoice::metalOscillatorSum() noexcept
 {
     const __m128d zero = _mm_setzero_pd();
     const __m128d half = _mm_set1_pd (0.5);
@@ -135,7 +132,7 @@ double DrumSynthVoice::metalOscillatorSum() noexcept
     return _mm_cvtsd_f64 (_mm_add_sd (acc, _mm_unpackhi_pd (acc, acc)));
 }
 #else
-double DrumSynthVoice::metalOscillatorSum() noexcept
+forcedinline double DrumSynthVoice::metalOscillatorSum() noexcept
 {
     const auto correction = [] (double t, double inv)
     {
@@ -312,155 +309,293 @@ void DrumSynthVoice::start (const SynthPatch& patchIn, float velocity, float sem
     active = true;
 }
 
-forcedinline float DrumSynthVoice::nextSample() noexcept
-{
-    if (! active)
-        return 0.0f;
+// Rendering runs section by section over short chunks, each section's state held in locals
+// for its loop: the same per-sample arithmetic as one sample at a time through every section,
+// at a fraction of the cost. Sections add into y in the fixed order tonal, noise, metal,
+// bursts, then the resonators take the sum; alive marks the samples at which any section
+// still sounds, so the voice ends at the same sample as it would sample by sample.
 
-    bool alive = false;
-    float y = 0.0f;
+void DrumSynthVoice::renderTonal (float* y, std::uint8_t* alive, int n) noexcept
+{
+    // The phase and the envelopes run serially; the waveform work then runs over the whole
+    // chunk array, a fixed-length loop without dependencies that the compiler vectorises (the
+    // entries past n are zeros and never used).
+    float phases[chunkSize] = {}, levels[chunkSize] = {};
+
+    float pEnv = pitchEnv, aEnv = ampEnv;
+    double ph = phase;
+    const float depth = pitchEnvDepth, base = baseFreq, pCoeff = pitchEnvCoeff, aCoeff = ampEnvCoeff;
+    const float level = tonalLevel;
+    const double inv = inverseRate;
+    const bool simpleWrap = tonalIncrementBelowOne;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float f = pEnv * depth + base;
+        pEnv *= pCoeff;
+        ph += (double) f * inv;
+        // Wraps are branch-free: at high pitches their pattern defeats the branch predictor.
+        // ph - 1 is exact; increments of a cycle or more (extreme pitches) need the floor.
+        if (simpleWrap)
+            ph -= (double) (ph >= 1.0);
+        else
+            ph -= std::floor (ph);
+        phases[i] = (float) ph;
+        levels[i] = aEnv * level;
+        aEnv *= aCoeff;
+        alive[i] |= aEnv > 1.0e-4f;
+    }
+
+    pitchEnv = pEnv;
+    ampEnv = aEnv;
+    phase = ph;
+
+    const float mix = wave, rampEnd = rampLength;
+    for (int i = 0; i < chunkSize; ++i)
+    {
+        const TonalWaves w = tonalWaves (phases[i]);
+        y[i] = (w.sine + (w.triangle - w.sine) * mix) * levels[i];
+    }
+
+    // The 0.4 ms fade-in from 0 at the start of the hit.
+    for (int i = 0; i < n && (float) (sampleIndex + i) < rampEnd; ++i)
+        y[i] *= (float) (sampleIndex + i) / rampEnd;
+}
+
+void DrumSynthVoice::renderNoise (float* y, std::uint8_t* alive, const float* white, int n) noexcept
+{
+    StateVariableFilter filter = noiseFilter;
+    float env = noiseEnv, attackCount = noiseAttackCount;
+    const float attackLength = noiseAttackSamples, coeff = noiseDecayCoeff, gain = noiseLevel * 1.4f;
+    const float m = noiseMode;
+
+    // 0 low-pass, 0.5 band-pass, 1 high-pass, crossfading in between.
+    const bool lowerHalf = m < 0.5f;
+    const float lowerMix = 2.0f * m, upperMix = 2.0f * (m - 0.5f);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto f = filter.process (white[i]);
+        const float out = lowerHalf ? f.low + lowerMix * (f.band - f.low) : f.band + upperMix * (f.high - f.band);
+
+        float e;
+        if (attackCount < attackLength)
+        {
+            e = attackCount / attackLength;
+            attackCount += 1.0f;
+            alive[i] = 1;
+        }
+        else
+        {
+            e = env;
+            env *= coeff;
+        }
+        alive[i] |= env > 1.0e-4f;
+        y[i] += e * out * gain;
+    }
+
+    noiseFilter = filter;
+    noiseEnv = env;
+    noiseAttackCount = attackCount;
+}
+
+void DrumSynthVoice::renderMetal (float* y, std::uint8_t* alive, int n) noexcept
+{
+    Biquad hp1 = highPass1, hp2 = highPass2, lp = lowPass;
+    float env = metalEnv;
+    const float coeff = metalEnvCoeff, level = metalLevel, norm = metalNorm;
+    const bool lowPassOn = metalLowPassOn;
+
+    for (int i = 0; i < n; ++i)
+    {
+        float x = (float) metalOscillatorSum() * norm;
+        x = hp2.process (hp1.process (x));
+        if (lowPassOn)
+            x = lp.process (x);
+        y[i] += env * x * level;
+        env *= coeff;
+        alive[i] |= env > 1.0e-4f;
+    }
+
+    highPass1 = hp1;
+    highPass2 = hp2;
+    lowPass = lp;
+    metalEnv = env;
+}
+
+void DrumSynthVoice::renderBursts (float* y, std::uint8_t* alive, const float* white, int n) noexcept
+{
+    StateVariableFilter filter = burstFilter;
+    float env = burstEnv, smooth = burstSmooth, coeff = burstCoeff;
+    int next = nextBurst;
+    const int count = burstCount;
+    const float gain = burstLevel * 1.9f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const int index = sampleIndex + i;
+        while (next < count && index >= burstStart[next])
+        {
+            env = env * 0.35f + burstAmp[next];
+            coeff = burstDecay[next];
+            ++next;
+        }
+        env *= coeff;
+        smooth += (env - smooth) * 0.3f;
+        y[i] += filter.process (white[i]).band * smooth * gain;
+        alive[i] |= next < count || env > 1.0e-4f;
+    }
+
+    burstFilter = filter;
+    burstEnv = env;
+    burstSmooth = smooth;
+    burstCoeff = coeff;
+    nextBurst = next;
+}
+
+void DrumSynthVoice::renderResonators (float* y, std::uint8_t* alive, int n) noexcept
+{
+    StateVariableFilter r1 = res1, r2 = res2;
+    float peak = resPeak;
+    const float g1 = resGain1, g2 = resGain2, mix = resMix * 0.9f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = y[i];
+        const float r = g1 * r1.process (x).band + g2 * r2.process (x).band;
+        peak = std::max (0.9995f * peak, std::abs (r));
+        alive[i] |= peak > 2.0e-5f;
+        y[i] = x + r * mix;
+    }
+
+    res1 = r1;
+    res2 = r2;
+    resPeak = peak;
+}
+
+int DrumSynthVoice::finishChunk (float* dest, float* y, const std::uint8_t* alive, int n) noexcept
+{
+    if (driveOn)
+    {
+        const float k = driveK, norm = tanhDrive;
+        for (int i = 0; i < n; ++i)
+            y[i] = fastTanh (k * y[i]) / norm;
+    }
+
+    // Fixed length and free of branches: vectorised. Entries past n are unused.
+    const float velocityAmp = amp, gain = outGain;
+    for (int i = 0; i < chunkSize; ++i)
+        y[i] = clampOutput (y[i]) * velocityAmp * gain;
+
+    for (int i = 0; i < n; ++i)
+    {
+        float v = y[i];
+        if (killing)
+        {
+            killGain -= killStep;
+            if (killGain <= 0.0f)
+            {
+                killGain = 0.0f;
+                active = false;
+                dest[i] = 0.0f;
+                return i + 1;
+            }
+            v *= killGain;
+        }
+
+        dest[i] = v;
+        ++sampleIndex;
+        if (! alive[i] || sampleIndex >= maxSamples)
+        {
+            active = false;
+            return i + 1;
+        }
+    }
+    return n;
+}
+
+// A decaying section that no longer adds anything audible stops for the rest of the hit. Checked
+// at chunk boundaries only, so a section's random draws stay fixed within a chunk.
+void DrumSynthVoice::switchOffFadedSections() noexcept
+{
+    if (tonalOn && ampEnv < negligibleEnvelope)
+        tonalOn = false;
+
+    if (metalOn && metalEnv < negligibleEnvelope)
+        metalOn = false;
+
+    if (noiseOn && ! noiseSilent && noiseAttackCount >= noiseAttackSamples && noiseEnv < negligibleEnvelope)
+    {
+        noiseSilent = true;
+        noiseOn = burstOn; // its draws continue while the bursts need them in step
+    }
+
+    if (burstOn && nextBurst == burstCount && burstEnv < negligibleEnvelope && burstSmooth < negligibleEnvelope)
+    {
+        burstOn = false; // nothing draws after the bursts
+        noiseOn = noiseOn && ! noiseSilent;
+    }
+}
+
+int DrumSynthVoice::renderChunk (float* dest, int n) noexcept
+{
+    float y[chunkSize] = {};
+    std::uint8_t alive[chunkSize] = {};
+    float noiseWhite[chunkSize], burstWhite[chunkSize];
+
+    // The generator is drawn per sample, noise before bursts, exactly as one sample at a time.
+    if (noiseOn && burstOn)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            noiseWhite[i] = 2.0f * rng.nextFloat() - 1.0f;
+            burstWhite[i] = 2.0f * rng.nextFloat() - 1.0f;
+        }
+    }
+    else if (noiseOn)
+    {
+        for (int i = 0; i < n; ++i)
+            noiseWhite[i] = 2.0f * rng.nextFloat() - 1.0f;
+    }
+    else if (burstOn)
+    {
+        for (int i = 0; i < n; ++i)
+            burstWhite[i] = 2.0f * rng.nextFloat() - 1.0f;
+    }
 
     if (tonalOn)
-    {
-        const float f = pitchEnv * pitchEnvDepth + baseFreq;
-        pitchEnv *= pitchEnvCoeff;
-        phase += (double) f * inverseRate;
-        // Wraps are branch-free: at high pitches their pattern defeats the branch predictor.
-        // phase - 1 is exact; increments of a cycle or more (extreme pitches) need the floor.
-        if (tonalIncrementBelowOne)
-            phase -= (double) (phase >= 1.0);
-        else
-            phase -= std::floor (phase);
-        const float ph = (float) phase;
-        const TonalWaves w = tonalWaves (ph);
-        const float s = w.sine, tri = w.triangle;
-        const float ramp = (float) sampleIndex < rampLength ? (float) sampleIndex / rampLength : 1.0f;
-        y = (s + (tri - s) * wave) * ampEnv * ramp * tonalLevel;
-        ampEnv *= ampEnvCoeff;
-        alive = ampEnv > 1.0e-4f;
-        tonalOn = ampEnv >= negligibleEnvelope;
-    }
-
-    if (noiseOn)
-    {
-        if (noiseSilent)
-        {
-            rng.step(); // the burst section's draws must stay in step
-        }
-        else
-        {
-            const float w = 2.0f * rng.nextFloat() - 1.0f;
-            const auto f = noiseFilter.process (w);
-            const float m = noiseMode;
-            const float out = m < 0.5f ? f.low + 2.0f * m * (f.band - f.low) : f.band + 2.0f * (m - 0.5f) * (f.high - f.band);
-
-            float env;
-            if (noiseAttackCount < noiseAttackSamples)
-            {
-                env = noiseAttackCount / noiseAttackSamples;
-                noiseAttackCount += 1.0f;
-                alive = true;
-            }
-            else
-            {
-                env = noiseEnv;
-                noiseEnv *= noiseDecayCoeff;
-                if (noiseEnv < negligibleEnvelope)
-                {
-                    noiseSilent = true;
-                    noiseOn = burstOn;
-                }
-            }
-            alive = alive || noiseEnv > 1.0e-4f;
-            y += env * out * noiseLevel * 1.4f;
-        }
-    }
-
+        renderTonal (y, alive, n);
+    if (noiseOn && ! noiseSilent)
+        renderNoise (y, alive, noiseWhite, n);
     if (metalOn)
-    {
-        const double sum = metalOscillatorSum();
-        float x = (float) sum * metalNorm;
-        x = highPass2.process (highPass1.process (x));
-        if (metalLowPassOn)
-            x = lowPass.process (x);
-        y += metalEnv * x * metalLevel;
-        metalEnv *= metalEnvCoeff;
-        alive = alive || metalEnv > 1.0e-4f;
-        metalOn = metalEnv >= negligibleEnvelope;
-    }
-
+        renderMetal (y, alive, n);
     if (burstOn)
-    {
-        while (nextBurst < burstCount && sampleIndex >= burstStart[nextBurst])
-        {
-            burstEnv = burstEnv * 0.35f + burstAmp[nextBurst];
-            burstCoeff = burstDecay[nextBurst];
-            ++nextBurst;
-        }
-        burstEnv *= burstCoeff;
-        burstSmooth += (burstEnv - burstSmooth) * 0.3f;
-        const float w = 2.0f * rng.nextFloat() - 1.0f;
-        y += burstFilter.process (w).band * burstSmooth * burstLevel * 1.9f;
-        alive = alive || nextBurst < burstCount || burstEnv > 1.0e-4f;
-        if (nextBurst == burstCount && burstEnv < negligibleEnvelope && burstSmooth < negligibleEnvelope)
-        {
-            burstOn = false; // nothing draws after the bursts
-            noiseOn = noiseOn && ! noiseSilent;
-        }
-    }
-
+        renderBursts (y, alive, burstWhite, n);
     if (resOn)
-    {
-        const float x = y;
-        const float r = resGain1 * res1.process (x).band + resGain2 * res2.process (x).band;
-        resPeak = std::max (0.9995f * resPeak, std::abs (r));
-        alive = alive || resPeak > 2.0e-5f;
-        y = x + r * resMix * 0.9f;
-    }
+        renderResonators (y, alive, n);
 
-    if (driveOn)
-        y = fastTanh (driveK * y) / tanhDrive;
-
-    y = clampOutput (y) * amp * outGain;
-
-    if (killing)
-    {
-        killGain -= killStep;
-        if (killGain <= 0.0f)
-        {
-            killGain = 0.0f;
-            active = false;
-            return 0.0f;
-        }
-        y *= killGain;
-    }
-
-    ++sampleIndex;
-    if (! alive || sampleIndex >= maxSamples)
-        active = false;
-
-    return y;
+    const int rendered = finishChunk (dest, y, alive, n);
+    if (active && sampleIndex % chunkSize == 0)
+        switchOffFadedSections();
+    return rendered;
 }
 
 float DrumSynthVoice::renderNextSample() noexcept
 {
-    return nextSample();
+    float y = 0.0f;
+    renderBlock (&y, 1);
+    return y;
 }
 
 int DrumSynthVoice::renderBlock (float* dest, int numSamples) noexcept
 {
+    // Chunks end on multiples of the chunk size in the hit's own sample count, so the output does
+    // not depend on how callers split their blocks: live and offline renders are identical.
     int done = 0;
     while (done < numSamples && active)
     {
-        // A local chunk lets the compiler keep the voice's state in registers: dest could alias it.
-        constexpr int chunkSize = 64;
-        float chunk[chunkSize];
-        const int todo = std::min (chunkSize, numSamples - done);
-        int n = 0;
-        while (n < todo && active)
-            chunk[n++] = nextSample();
-        std::copy (chunk, chunk + n, dest + done);
-        done += n;
+        const int toBoundary = chunkSize - sampleIndex % chunkSize;
+        done += renderChunk (dest + done, std::min (toBoundary, numSamples - done));
     }
     return done;
 }

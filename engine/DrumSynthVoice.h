@@ -1,6 +1,6 @@
 #pragma once
 
-// One drum hit of the synthesizer, sample by sample: a tonal oscillator with a pitch sweep,
+// One drum hit of the synthesizer: a tonal oscillator with a pitch sweep,
 // filtered noise, a metallic cluster of square waves, a train of noise bursts and two
 // resonators fed by their sum, then drive, a safety clamp, velocity and output gain.
 // Deterministic for a given patch, velocity, semitone offset, decay scale, seed and rate.
@@ -28,11 +28,12 @@ public:
     void start (const SynthPatch& patch, float velocity, float semitones, float decayScale,
                 std::uint32_t seed) noexcept;
 
-    float renderNextSample() noexcept;
-
     // Writes the next samples into dest, stopping early when the voice ends; returns how many
-    // were written. The same samples as renderNextSample, at a lower cost per sample.
+    // were written. However a hit is split into blocks, its samples are the same.
     int renderBlock (float* dest, int numSamples) noexcept;
+
+    // One sample; 0 when inactive. Convenient, but renderBlock is the efficient path.
+    float renderNextSample() noexcept;
 
     // Linear fade to silence over max (8 samples, ms); nothing when inactive.
     void kill (float ms) noexcept;
@@ -41,7 +42,16 @@ public:
     int getSampleIndex() const noexcept { return sampleIndex; }
 
 private:
-    float nextSample() noexcept;
+    static constexpr int chunkSize = 64;
+
+    int renderChunk (float* dest, int numSamples) noexcept;
+    void renderTonal (float* y, std::uint8_t* alive, int n) noexcept;
+    void renderNoise (float* y, std::uint8_t* alive, const float* white, int n) noexcept;
+    void renderMetal (float* y, std::uint8_t* alive, int n) noexcept;
+    void renderBursts (float* y, std::uint8_t* alive, const float* white, int n) noexcept;
+    void renderResonators (float* y, std::uint8_t* alive, int n) noexcept;
+    int finishChunk (float* dest, float* y, const std::uint8_t* alive, int n) noexcept;
+    void switchOffFadedSections() noexcept;
     double metalOscillatorSum() noexcept;
 
     static constexpr int maxOscs = 6;

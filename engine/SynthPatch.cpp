@@ -143,7 +143,7 @@ void clampPatch (SynthPatch& patch) noexcept
         float v = patch[i];
 
         // Comparisons let NaN through, so a hostile value is replaced before clamping.
-        if (! std::isfinite (v) && ! std::isinf (v))
+        if (std::isnan (v))
             v = spec.defaultValue;
 
         v = std::max (spec.minValue, std::min (spec.maxValue, v));

@@ -69,5 +69,5 @@ juce::String formatSynthParamValue (int index, float value);
 
 void makeDefaultPatch (SynthPatch& patch) noexcept;
 
-// Every value into its row's range, integer rows rounded; a non-finite value becomes the default.
+// Every value into its row's range, integer rows rounded; NaN becomes the default.
 void clampPatch (SynthPatch& patch) noexcept;

@@ -124,6 +124,28 @@ TEST (DrumSynthVoice, RendersAreDeterministicPerSeed)
     }
 }
 
+// Live rendering splits a hit at block and event boundaries; an offline render does not. The
+// samples must not depend on the split.
+TEST (DrumSynthVoice, BlockSplitsDoNotChangeTheSamples)
+{
+    for (const SynthPatch& p : { everySectionPatch(), noisePatch(), tonalPatch() })
+    {
+        const auto whole = renderPatch (p, 48000.0, 20000, 0.9f, 0.0f, 0.2f, 77);
+
+        for (int piece : { 1, 7, 64, 333 })
+        {
+            SCOPED_TRACE (piece);
+            DrumSynthVoice v;
+            v.setSampleRate (48000.0);
+            v.start (p, 0.9f, 0.0f, 0.2f, 77);
+            std::vector<float> split (whole.size(), 0.0f);
+            for (size_t done = 0; done < split.size() && v.isActive();)
+                done += (size_t) v.renderBlock (split.data() + done, (int) std::min<size_t> ((size_t) piece, split.size() - done));
+            EXPECT_EQ (split, whole);
+        }
+    }
+}
+
 TEST (DrumSynthVoice, LifetimeEnds)
 {
     DrumSynthVoice v;
