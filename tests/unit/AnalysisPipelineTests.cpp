@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <map>
 #include <memory>
@@ -228,10 +226,6 @@ TEST (AnalysisPipeline, FindsTheHitsTempoAndInstrumentsOfASynthesizedLoop)
 {
     const auto& loop = grooveLoop();
     const auto& r = grooveResult();
-    if (std::getenv ("DUMP"))
-        for (const auto& h : r.hits)
-            printf ("%.4f %s sugg=%s conf=%.2f ru=%s lvl? vel=%.2f fl=%d\n", h.time, getInstInfo (h.inst).key,
-                    getInstInfo (h.suggestion).key, h.confidence, getInstInfo (h.runnerUp).key, h.velocity, h.flagged);
 
     EXPECT_NEAR (r.bpm, 120.0, 1.2);
     EXPECT_DOUBLE_EQ (r.durationSec, loop.samples.size() / rate);
