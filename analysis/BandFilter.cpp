@@ -2,6 +2,9 @@
 
 #include "engine/Biquad.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace
 {
 template <bool useHighPass, typename Iterator>
@@ -13,6 +16,75 @@ void filterRange (Iterator begin, Iterator end, Biquad (&s)[4]) noexcept
         if constexpr (useHighPass)
             v = s[1].process (s[0].process (v));
         *it = s[3].process (s[2].process (v));
+    }
+}
+
+// Four filters side by side, one per lane. Every lane performs exactly the scalar section's
+// operations in the same order (no fused multiply-add in this build), so each lane's output
+// equals the scalar filter's bit for bit.
+using Lanes = float __attribute__ ((vector_size (16)));
+constexpr int numLanes = 4;
+
+struct LaneSection
+{
+    Lanes b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, z1 {}, z2 {};
+
+    Lanes process (Lanes x) noexcept
+    {
+        const Lanes y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+struct LaneCascade
+{
+    LaneSection s[4]; // high-pass 1, high-pass 2, low-pass 1, low-pass 2
+
+    LaneCascade (const std::vector<BandEdges>& bands, const std::vector<int>& members, double sampleRate)
+    {
+        for (size_t lane = 0; lane < members.size(); ++lane)
+        {
+            const BandEdges& e = bands[(size_t) members[lane]];
+            const Biquad designs[4] = { Biquad::makeHighPass (sampleRate, e.highPassHz, 0.5412),
+                                        Biquad::makeHighPass (sampleRate, e.highPassHz, 1.3066),
+                                        Biquad::makeLowPass (sampleRate, e.lowPassHz, 0.5412),
+                                        Biquad::makeLowPass (sampleRate, e.lowPassHz, 1.3066) };
+            for (int i = 0; i < 4; ++i)
+            {
+                s[i].b0[lane] = designs[i].b0;
+                s[i].b1[lane] = designs[i].b1;
+                s[i].b2[lane] = designs[i].b2;
+                s[i].a1[lane] = designs[i].a1;
+                s[i].a2[lane] = designs[i].a2;
+            }
+        }
+    }
+
+    template <bool useHighPass>
+    Lanes process (Lanes v) noexcept
+    {
+        if constexpr (useHighPass)
+            v = s[1].process (s[0].process (v));
+        return s[3].process (s[2].process (v));
+    }
+};
+
+template <bool useHighPass>
+void filterLanes (const float* x, int n, LaneCascade forward, LaneCascade backward, Lanes* work,
+                  float* const* outputs, int numOutputs)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const Lanes in = { x[i], x[i], x[i], x[i] };
+        work[i] = forward.process<useHighPass> (in);
+    }
+    for (int i = n - 1; i >= 0; --i)
+    {
+        const Lanes y = backward.process<useHighPass> (work[i]);
+        for (int lane = 0; lane < numOutputs; ++lane)
+            outputs[lane][i] = y[lane];
     }
 }
 } // namespace
@@ -46,4 +118,41 @@ std::vector<float> zeroPhaseBandFilter (std::vector<float> x, double sampleRate,
     runBandFilterPass (x, sampleRate, highPassHz, lowPassHz, false);
     runBandFilterPass (x, sampleRate, highPassHz, lowPassHz, true);
     return x;
+}
+
+std::vector<std::vector<float>> zeroPhaseBandFilters (const float* x, int n, double sampleRate, const std::vector<BandEdges>& bands)
+{
+    n = std::max (0, n);
+    std::vector<std::vector<float>> out (bands.size());
+    // Every element is written by the forward pass before it is read: no need to clear it.
+    std::unique_ptr<Lanes[]> work;
+
+    // Bands that agree on using the high-pass sections share one pass, up to four at a time.
+    for (const bool useHighPass : { true, false })
+    {
+        std::vector<int> pending;
+        for (size_t b = 0; b < bands.size(); ++b)
+            if ((bands[b].highPassHz > 1.0) == useHighPass)
+                pending.push_back ((int) b);
+
+        for (size_t first = 0; first < pending.size(); first += numLanes)
+        {
+            const std::vector<int> members (pending.begin() + (long) first,
+                                            pending.begin() + (long) std::min (pending.size(), first + numLanes));
+            const LaneCascade cascade (bands, members, sampleRate);
+            if (work == nullptr)
+                work.reset (new Lanes[(size_t) std::max (1, n)]);
+            float* outputs[numLanes] = {};
+            for (size_t lane = 0; lane < members.size(); ++lane)
+            {
+                out[(size_t) members[lane]].resize ((size_t) n);
+                outputs[lane] = out[(size_t) members[lane]].data();
+            }
+            if (useHighPass)
+                filterLanes<true> (x, n, cascade, cascade, work.get(), outputs, (int) members.size());
+            else
+                filterLanes<false> (x, n, cascade, cascade, work.get(), outputs, (int) members.size());
+        }
+    }
+    return out;
 }

@@ -9,3 +9,12 @@
 void runBandFilterPass (std::vector<float>& data, double sampleRate, double highPassHz, double lowPassHz, bool backward);
 
 std::vector<float> zeroPhaseBandFilter (std::vector<float> x, double sampleRate, double highPassHz, double lowPassHz);
+
+struct BandEdges
+{
+    double highPassHz, lowPassHz;
+};
+
+// zeroPhaseBandFilter of one signal for several bands at once (bands share SIMD lanes, so this
+// costs about as much as a single band); each output is identical to zeroPhaseBandFilter's.
+std::vector<std::vector<float>> zeroPhaseBandFilters (const float* x, int n, double sampleRate, const std::vector<BandEdges>& bands);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 float quantile (std::vector<float> values, float q)
 {
@@ -31,6 +32,28 @@ std::vector<float> computeRmsEnvelope (const float* x, int n, int window, int ho
     const int numFrames = n / hop + 1;
     std::vector<float> env ((size_t) numFrames, 0.0f);
     const long half = window / 2;
+    if (half <= 0 || n == 0)
+        return env;
+
+    // Every frame edge (i x hop +- half, or the ends of the signal) falls on a multiple of
+    // gcd (hop, half), so the squares are summed once per block of that size and each frame
+    // adds up its blocks: window / block additions per frame instead of window.
+    const long block = std::gcd ((long) hop, half);
+    const long numBlocks = (n + block - 1) / block;
+    std::vector<double> blockSum ((size_t) numBlocks, 0.0);
+    for (long b = 0; b < numBlocks; ++b)
+    {
+        // Four interleaved partial sums, combined in a fixed order, keep the add chain short.
+        const long end = std::min ((long) n, (b + 1) * block);
+        double lanes[4] = { 0.0, 0.0, 0.0, 0.0 };
+        long j = b * block;
+        for (; j + 4 <= end; j += 4)
+            for (int l = 0; l < 4; ++l)
+                lanes[l] += (double) x[j + l] * (double) x[j + l];
+        for (; j < end; ++j)
+            lanes[0] += (double) x[j] * (double) x[j];
+        blockSum[(size_t) b] = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    }
 
     for (int i = 0; i < numFrames; ++i)
     {
@@ -40,8 +63,8 @@ std::vector<float> computeRmsEnvelope (const float* x, int n, int window, int ho
         if (b <= a)
             continue;
         double sum = 0.0;
-        for (long j = a; j < b; ++j)
-            sum += (double) x[j] * (double) x[j];
+        for (long k = a / block; k * block < b; ++k)
+            sum += blockSum[(size_t) k];
         env[(size_t) i] = (float) std::sqrt (sum / (double) (b - a));
     }
     return env;

@@ -5,6 +5,65 @@
 
 namespace
 {
+// The element-wise kernels below work in fixed chunks of eight on non-aliasing pointers, a
+// shape the compiler turns into SIMD code at the project's optimisation level. Each lane does
+// the same single IEEE operations as the scalar form, so results do not depend on it.
+constexpr int chunk = 8;
+
+// dst[t] += w x src[t]
+void addScaled (float* __restrict dst, const float* __restrict src, float w, int n) noexcept
+{
+    int t = 0;
+    for (; t + chunk <= n; t += chunk)
+        for (int l = 0; l < chunk; ++l)
+            dst[t + l] += w * src[t + l];
+    for (; t < n; ++t)
+        dst[t] += w * src[t];
+}
+
+// q[t] = v[t] / q[t]
+void divideInto (float* __restrict q, const float* __restrict v, int n) noexcept
+{
+    int t = 0;
+    for (; t + chunk <= n; t += chunk)
+        for (int l = 0; l < chunk; ++l)
+            q[t + l] = v[t + l] / q[t + l];
+    for (; t < n; ++t)
+        q[t] = v[t] / q[t];
+}
+
+// h[t] = h[t] x num[t] / den
+void multiplyRatio (float* __restrict h, const float* __restrict num, float den, int n) noexcept
+{
+    int t = 0;
+    for (; t + chunk <= n; t += chunk)
+        for (int l = 0; l < chunk; ++l)
+            h[t + l] = h[t + l] * num[t + l] / den;
+    for (; t < n; ++t)
+        h[t] = h[t] * num[t] / den;
+}
+
+// dst[t] = w x a[t] / b[t]
+void scaledQuotient (float* __restrict dst, float w, const float* __restrict a, const float* __restrict b, int n) noexcept
+{
+    int t = 0;
+    for (; t + chunk <= n; t += chunk)
+        for (int l = 0; l < chunk; ++l)
+            dst[t + l] = w * a[t + l] / b[t + l];
+    for (; t < n; ++t)
+        dst[t] = w * a[t] / b[t];
+}
+
+void scale (float* __restrict x, float s, int n) noexcept
+{
+    int t = 0;
+    for (; t + chunk <= n; t += chunk)
+        for (int l = 0; l < chunk; ++l)
+            x[t + l] *= s;
+    for (; t < n; ++t)
+        x[t] *= s;
+}
+
 // sum over t of a[t] x b[t] in double. Four interleaved partial sums (combined in a fixed
 // order) break the serial add chain so the loop runs at throughput instead of latency; the
 // result is the same on every run and platform.
@@ -36,9 +95,8 @@ double sumDouble (const float* a, int n) noexcept
 void computeRatio (const float* V, const float* W, const float* H, int F, int K, int T, std::vector<float>& Q)
 {
     nmfReconstruct (W, H, F, K, T, Q);
-    const size_t total = (size_t) F * (size_t) T;
-    for (size_t i = 0; i < total; ++i)
-        Q[i] = V[i] / Q[i];
+    for (int f = 0; f < F; ++f)
+        divideInto (Q.data() + (size_t) f * (size_t) T, V + (size_t) f * (size_t) T, T);
 }
 } // namespace
 
@@ -67,12 +125,7 @@ void nmfReconstruct (const float* W, const float* H, int F, int K, int T, std::v
     {
         float* row = R.data() + (size_t) f * (size_t) T;
         for (int k = 0; k < K; ++k)
-        {
-            const float w = W[(size_t) f * (size_t) K + (size_t) k];
-            const float* h = H + (size_t) k * (size_t) T;
-            for (int t = 0; t < T; ++t)
-                row[t] += w * h[t];
-        }
+            addScaled (row, H + (size_t) k * (size_t) T, W[(size_t) f * (size_t) K + (size_t) k], T);
     }
 }
 
@@ -94,12 +147,7 @@ void nmfNormaliseColumns (float* W, int F, int K, float* H, int T)
             w = (float) (w / norm);
         }
         if (H != nullptr)
-        {
-            float* h = H + (size_t) k * (size_t) T;
-            const float scale = (float) norm;
-            for (int t = 0; t < T; ++t)
-                h[t] *= scale;
-        }
+            scale (H + (size_t) k * (size_t) T, (float) norm, T);
     }
 }
 
@@ -113,12 +161,8 @@ void nmfSoftMask (const float* W, const float* H, int F, int T, int K, int k, st
     nmfReconstruct (W, H, F, K, T, total);
     for (int f = 0; f < F; ++f)
     {
-        const float w = W[(size_t) f * (size_t) K + (size_t) k];
-        const float* h = H + (size_t) k * (size_t) T;
-        const float* r = total.data() + (size_t) f * (size_t) T;
-        float* m = mask.data() + (size_t) f * (size_t) T;
-        for (int t = 0; t < T; ++t)
-            m[t] = w * h[t] / r[t];
+        scaledQuotient (mask.data() + (size_t) f * (size_t) T, W[(size_t) f * (size_t) K + (size_t) k],
+                        H + (size_t) k * (size_t) T, total.data() + (size_t) f * (size_t) T, T);
     }
 }
 
@@ -139,12 +183,7 @@ void runNmf (const float* V, int F, int T, std::vector<float>& W, int K, std::ve
     {
         float* h = H.data() + (size_t) k * (size_t) T;
         for (int f = 0; f < F; ++f)
-        {
-            const float w = W[(size_t) f * (size_t) K + (size_t) k];
-            const float* v = V + (size_t) f * (size_t) T;
-            for (int t = 0; t < T; ++t)
-                h[t] += w * v[t];
-        }
+            addScaled (h, V + (size_t) f * (size_t) T, W[(size_t) f * (size_t) K + (size_t) k], T);
         const float damping = k == K - 1 ? 0.3f : 1.0f; // the free component starts quieter
         for (int t = 0; t < T; ++t)
             h[t] = std::max (1.0e-4f, h[t]) * damping;
@@ -163,12 +202,7 @@ void runNmf (const float* V, int F, int T, std::vector<float>& W, int K, std::ve
         {
             float* num = numerator.data() + (size_t) k * (size_t) T;
             for (int f = 0; f < F; ++f)
-            {
-                const float w = W[(size_t) f * (size_t) K + (size_t) k];
-                const float* q = Q.data() + (size_t) f * (size_t) T;
-                for (int t = 0; t < T; ++t)
-                    num[t] += w * q[t];
-            }
+                addScaled (num, Q.data() + (size_t) f * (size_t) T, W[(size_t) f * (size_t) K + (size_t) k], T);
         }
         for (int k = 0; k < K; ++k)
         {
@@ -179,8 +213,7 @@ void runNmf (const float* V, int F, int T, std::vector<float>& W, int K, std::ve
             float* h = H.data() + (size_t) k * (size_t) T;
             const float* num = numerator.data() + (size_t) k * (size_t) T;
             if (den > 0.0f)
-                for (int t = 0; t < T; ++t)
-                    h[t] = h[t] * num[t] / den;
+                multiplyRatio (h, num, den, T);
             else // an empty column with no penalty would give 0 / 0
                 std::fill (h, h + T, 0.0f);
         }

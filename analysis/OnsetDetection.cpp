@@ -5,7 +5,9 @@
 #include "analysis/Spectrogram.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <future>
 
 namespace
 {
@@ -22,6 +24,88 @@ constexpr float activeThreshold = 0.06f;
 constexpr OnsetBandRange detectionBands[numDetectionBands] = { { 1, 5 }, { 5, 69 }, { 69, 371 } };
 constexpr double fineBandEdges[numDetectionBands][2] = { { 30.0, 250.0 }, { 250.0, 3000.0 }, { 3000.0, 16000.0 } };
 // clang-format on
+
+using FineEnvelopes = std::array<std::vector<float>, numDetectionBands>;
+
+// The band-filtered RMS envelopes (2756.25 frames per second) that attack refinement walks on.
+// All three bands share the filter's SIMD lanes, so filtering one costs as much as three.
+FineEnvelopes computeFineEnvelopes (const float* x, int n)
+{
+    std::vector<BandEdges> edges;
+    for (const auto& e : fineBandEdges)
+        edges.push_back ({ e[0], e[1] });
+    const auto filtered = zeroPhaseBandFilters (x, n, sampleRate, edges);
+    FineEnvelopes envelopes;
+    for (int band = 0; band < numDetectionBands; ++band)
+        envelopes[(size_t) band] = computeRmsEnvelope (filtered[(size_t) band].data(), n, 64, 16);
+    return envelopes;
+}
+
+// The three band detection functions and the high-frequency-content flux, one value per
+// STFT frame (1024 points, hop 256).
+struct DetectionFunctions
+{
+    explicit DetectionFunctions (int frames) : numFrames (frames)
+    {
+        for (auto& b : bands)
+            b.assign ((size_t) numFrames, 0.0f);
+        hfcFlux.assign ((size_t) numFrames, 0.0f);
+    }
+
+    // Fills frames [first, end); frames may be filled in any order and on several threads, as
+    // long as the ranges do not overlap. The two frames before `first` are analysed again
+    // for their reference spectrum and flux.
+    void compute (const float* x, int n, int first, int end)
+    {
+        if (first >= end)
+            return;
+
+        StftFrameAnalyser stft (x, n, fftSize, hopSize);
+        // Only the compressed rows of this frame and the two before it are needed at any time.
+        constexpr int width = lastUsedBin + 2; // bins 0 .. 371: the widened reference reaches one past the last
+        std::vector<float> compressedRows (3 * (size_t) width);
+        float previousHfcRoot = 0.0f;
+        const int warmUp = std::max (0, first - 2);
+        for (int w = warmUp; w < end; ++w)
+        {
+            stft.analyse (w);
+            const float* m = stft.magnitude.data();
+            float* L = compressedRows.data() + (size_t) (w % 3) * width;
+            for (int j = 0; j < width; ++j)
+                L[j] = std::log1p (m[j] * 1000.0f * 0.00390625f);
+
+            float hfc = 0.0f;
+            for (int j = detectionBands[2].firstBin; j < detectionBands[2].endBin; ++j)
+            {
+                const float v = m[j] / 256.0f;
+                hfc += (float) j * (v * v);
+            }
+            const float root = std::sqrt (hfc);
+            const float flux = w == 0 ? 0.0f : std::max (root - previousHfcRoot, 0.0f);
+            previousHfcRoot = root;
+            if (w < first)
+                continue;
+
+            hfcFlux[(size_t) w] = flux;
+            const float* past = w >= 2 ? compressedRows.data() + (size_t) ((w - 2) % 3) * width : nullptr;
+            for (int band = 0; band < numDetectionBands; ++band)
+            {
+                const OnsetBandRange r = detectionBands[band];
+                float sum = 0.0f;
+                for (int j = r.firstBin; j < r.endBin; ++j)
+                {
+                    const float reference = past != nullptr ? std::max (std::max (past[j - 1], past[j]), past[j + 1]) : 0.0f;
+                    sum += std::max (L[j] - reference, 0.0f);
+                }
+                bands[band][(size_t) w] = sum / (float) (r.endBin - r.firstBin);
+            }
+        }
+    }
+
+    int numFrames;
+    std::vector<float> bands[numDetectionBands];
+    std::vector<float> hfcFlux;
+};
 
 struct BandOnset
 {
@@ -218,54 +302,40 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
     if (x == nullptr || n < 2048)
         return result;
 
-    Spectrogram spec;
-    computeStft (x, n, fftSize, hopSize, spec);
+    // The fine envelopes depend on nothing but the input, so they are computed on a second
+    // thread while this one works through the spectrum; the results are the same either way.
+    std::future<FineEnvelopes> fineTask;
+    try
+    {
+        fineTask = std::async (std::launch::async, computeFineEnvelopes, x, n);
+    }
+    catch (...) // no thread to be had: computed inline below
+    {
+    }
+
     result.frameRate = frameRate;
+    DetectionFunctions detection (n / hopSize + 1);
 
-    const int numFrames = spec.numFrames;
-    constexpr int width = lastUsedBin + 2; // bins 0 .. 371: the widened reference reaches one past the last
-    std::vector<float> compressed ((size_t) numFrames * width);
-    for (int f = 0; f < numFrames; ++f)
+    // The two halves of the spectrum are worked through side by side; each frame's values
+    // depend only on the input, so the split does not change them.
+    const int mid = detection.numFrames / 2;
+    std::future<void> secondHalf;
+    try
     {
-        const float* m = spec.magnitudeRow (f);
-        float* L = compressed.data() + (size_t) f * width;
-        for (int j = 0; j < width; ++j)
-            L[j] = std::log1p (m[j] * 1000.0f * 0.00390625f);
+        secondHalf = std::async (std::launch::async, [&detection, x, n, mid] { detection.compute (x, n, mid, detection.numFrames); });
     }
-
-    std::vector<float> bands[numDetectionBands];
-    for (auto& b : bands)
-        b.assign ((size_t) numFrames, 0.0f);
-
-    std::vector<float> hfcFlux ((size_t) numFrames, 0.0f);
-    float previousHfcRoot = 0.0f;
-    for (int w = 0; w < numFrames; ++w)
+    catch (...)
     {
-        const float* L = compressed.data() + (size_t) w * width;
-        const float* past = w >= 2 ? compressed.data() + (size_t) (w - 2) * width : nullptr;
-        for (int band = 0; band < numDetectionBands; ++band)
-        {
-            const OnsetBandRange r = detectionBands[band];
-            float sum = 0.0f;
-            for (int j = r.firstBin; j < r.endBin; ++j)
-            {
-                const float reference = past != nullptr ? std::max (std::max (past[j - 1], past[j]), past[j + 1]) : 0.0f;
-                sum += std::max (L[j] - reference, 0.0f);
-            }
-            bands[band][(size_t) w] = sum / (float) (r.endBin - r.firstBin);
-        }
-
-        const float* m = spec.magnitudeRow (w);
-        float hfc = 0.0f;
-        for (int j = detectionBands[2].firstBin; j < detectionBands[2].endBin; ++j)
-        {
-            const float v = m[j] / 256.0f;
-            hfc += (float) j * (v * v);
-        }
-        const float root = std::sqrt (hfc);
-        hfcFlux[(size_t) w] = w == 0 ? 0.0f : std::max (root - previousHfcRoot, 0.0f);
-        previousHfcRoot = root;
     }
+    detection.compute (x, n, 0, mid);
+    if (secondHalf.valid())
+        secondHalf.get();
+    else
+        detection.compute (x, n, mid, detection.numFrames);
+
+    const int numFrames = detection.numFrames;
+    auto& bands = detection.bands;
+    auto& hfcFlux = detection.hfcFlux;
 
     bool active[numDetectionBands];
     for (int band = 0; band < numDetectionBands; ++band)
@@ -307,12 +377,7 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
     if (bandOnsets.empty())
         return result;
 
-    std::vector<float> fineEnvelopes[numDetectionBands];
-    const std::vector<float> input (x, x + n);
-    for (int band = 0; band < numDetectionBands; ++band)
-        if (active[band])
-            fineEnvelopes[band] = computeRmsEnvelope (
-                zeroPhaseBandFilter (input, sampleRate, fineBandEdges[band][0], fineBandEdges[band][1]).data(), n, 64, 16);
+    const FineEnvelopes fineEnvelopes = fineTask.valid() ? fineTask.get() : computeFineEnvelopes (x, n);
 
     // Stable sorts keep equal times in band order, so every platform gives the same list.
     std::stable_sort (bandOnsets.begin(), bandOnsets.end(), earlier);
@@ -325,7 +390,7 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
     for (BandOnset& b : bandOnsets)
     {
         const double minTime = seen[b.band] ? lastRefined[b.band] + 0.012 : 0.0;
-        b.timeSec = refineAttackStart (fineEnvelopes[b.band], b.timeSec, minTime);
+        b.timeSec = refineAttackStart (fineEnvelopes[(size_t) b.band], b.timeSec, minTime);
         lastRefined[b.band] = b.timeSec;
         seen[b.band] = true;
     }

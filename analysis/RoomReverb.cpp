@@ -44,6 +44,8 @@ void applyRoomReverb (std::vector<float>& signal, float decaySec, float wetDb, X
     int order = 8;
     while (((size_t) 1 << order) < needed && order < 30)
         ++order;
+    if (((size_t) 1 << order) < needed)
+        return; // beyond the largest transform (hours of audio): never padded past its end
 
     RealFft fft (order);
     const size_t n = (size_t) fft.size;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -24,49 +25,58 @@ std::vector<float> makeHannWindow (int n)
     return w;
 }
 
+StftFrameAnalyser::StftFrameAnalyser (const float* input, int n, int size, int hopSize)
+    : x (input),
+      numSamples (std::max (0, n)),
+      fftSize (std::max (1, size)),
+      hop (std::max (1, hopSize)),
+      numFrames (numSamples / hop + 1),
+      numBins (fftSize / 2 + 1),
+      fft (orderFor (fftSize)),
+      window (makeHannWindow (fftSize)),
+      frameBuffer ((size_t) fft.size, 0.0f)
+{
+    // A size that is not a power of two runs through the next larger transform; its extra
+    // bins are computed but not handed out.
+    re.resize ((size_t) (fft.size / 2 + 1));
+    im.resize ((size_t) (fft.size / 2 + 1));
+    magnitude.resize ((size_t) numBins);
+}
+
+void StftFrameAnalyser::analyse (int f) noexcept
+{
+    const int start = f * hop - fftSize / 2;
+    const int k0 = std::max (0, -start);
+    const int k1 = std::max (k0, std::min (fftSize, numSamples - start));
+    std::fill (frameBuffer.begin(), frameBuffer.end(), 0.0f);
+    for (int k = k0; k < k1; ++k)
+        frameBuffer[(size_t) k] = x[start + k] * window[(size_t) k];
+
+    fft.forward (frameBuffer.data(), re.data(), im.data());
+    for (int k = 0; k < numBins; ++k)
+        magnitude[(size_t) k] = std::sqrt (re[(size_t) k] * re[(size_t) k] + im[(size_t) k] * im[(size_t) k]);
+}
+
 void computeStft (const float* x, int numSamples, int fftSize, int hop, Spectrogram& out)
 {
-    numSamples = std::max (0, numSamples);
-    hop = std::max (1, hop);
-    fftSize = std::max (1, fftSize);
-
-    RealFft fft (orderFor (fftSize));
-    const std::vector<float> window = makeHannWindow (fftSize);
-
-    out.fftSize = fftSize;
-    out.hop = hop;
-    out.numBins = fftSize / 2 + 1;
-    out.numFrames = numSamples / hop + 1;
+    StftFrameAnalyser frames (x, numSamples, fftSize, hop);
+    out.fftSize = std::max (1, fftSize);
+    out.hop = std::max (1, hop);
+    out.numBins = frames.getNumBins();
+    out.numFrames = frames.getNumFrames();
     const size_t total = (size_t) out.numFrames * (size_t) out.numBins;
-    out.real.assign (total, 0.0f);
-    out.imag.assign (total, 0.0f);
-    out.magnitude.assign (total, 0.0f);
+    out.real.resize (total);
+    out.imag.resize (total);
+    out.magnitude.resize (total);
 
-    // A size that is not a power of two runs through the next larger transform; its extra
-    // bins are dropped rather than written past the rows.
-    std::vector<float> frame ((size_t) fft.size, 0.0f);
-    std::vector<float> binsRe ((size_t) (fft.size / 2 + 1)), binsIm ((size_t) (fft.size / 2 + 1));
-    const int half = fftSize / 2;
+    const size_t rowBytes = sizeof (float) * (size_t) out.numBins;
     for (int f = 0; f < out.numFrames; ++f)
     {
-        const int start = f * hop - half;
-        const int k0 = std::max (0, -start);
-        const int k1 = std::min (fftSize, numSamples - start);
-        std::fill (frame.begin(), frame.end(), 0.0f);
-        for (int k = k0; k < k1; ++k)
-            frame[(size_t) k] = x[start + k] * window[(size_t) k];
-
+        frames.analyse (f);
         const size_t row = (size_t) f * (size_t) out.numBins;
-        fft.forward (frame.data(), binsRe.data(), binsIm.data());
-        float* re = out.real.data() + row;
-        float* im = out.imag.data() + row;
-        float* mag = out.magnitude.data() + row;
-        for (int k = 0; k < out.numBins; ++k)
-        {
-            re[k] = binsRe[(size_t) k];
-            im[k] = binsIm[(size_t) k];
-            mag[k] = std::sqrt (re[k] * re[k] + im[k] * im[k]);
-        }
+        std::memcpy (out.real.data() + row, frames.re.data(), rowBytes);
+        std::memcpy (out.imag.data() + row, frames.im.data(), rowBytes);
+        std::memcpy (out.magnitude.data() + row, frames.magnitude.data(), rowBytes);
     }
 }
 

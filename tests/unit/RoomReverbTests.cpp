@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -40,6 +41,15 @@ TEST (RoomReverb, AddsAUnitEnergyTailScaledByTheWetLevel)
     EXPECT_NEAR (energy, std::pow (10.0, -0.6), 1.0e-3);
     EXPECT_GE (firstNonZero, 176); // at least 4 ms of pre-delay
     EXPECT_LE (firstNonZero, 530);
+
+    // One draw for the pre-delay and one per response sample after it, so a training set built
+    // from one seed is the same every time.
+    XorshiftRng counted { 99 };
+    const int preDelay = (int) ((counted.nextFloat() * 0.007999999f + 0.004f) * 44100.0f);
+    const int irLength = (int) (std::min (0.6, 1.1 * (double) 0.3f) * 44100.0);
+    for (int i = preDelay; i < irLength; ++i)
+        counted.nextFloat();
+    EXPECT_EQ (rng.state, counted.state);
 
     std::vector<float> again (44100, 0.0f);
     again[0] = 1.0f;
