@@ -1,8 +1,10 @@
 #include "analysis/HitFeatures.h"
 
+#include "analysis/BandFilter.h"
 #include "engine/XorshiftRng.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
 #include <thread>
@@ -42,6 +44,19 @@ FeatureVector features (const std::vector<float>& x, int window = 11025)
     return computeHitFeatures (x.data(), (int) x.size(), onset, window);
 }
 } // namespace
+
+TEST (HitFeatures, ThreeBandSplitHoldsEachBandFilteredOnItsOwn)
+{
+    const auto x = noiseBurst (5000);
+    const ThreeBandSplit split (x.data(), (int) x.size());
+    const juce::ScopedNoDenormals noDenormals; // as the split runs
+    const double edges[3][2] = { { 30.0, 300.0 }, { 300.0, 3000.0 }, { 3000.0, 16000.0 } };
+    for (int b = 0; b < 3; ++b)
+    {
+        SCOPED_TRACE (b);
+        EXPECT_EQ (split.band[b], zeroPhaseBandFilter (x, 44100.0, edges[b][0], edges[b][1]));
+    }
+}
 
 TEST (HitFeatures, DecayingToneMatchesItsEnvelopeAndPitch)
 {
