@@ -22,8 +22,41 @@ void filterRange (Iterator begin, Iterator end, Biquad (&s)[4]) noexcept
 // Four filters side by side, one per lane. Every lane performs exactly the scalar section's
 // operations in the same order (no fused multiply-add in this build), so each lane's output
 // equals the scalar filter's bit for bit.
-using Lanes = float __attribute__ ((vector_size (16)));
+// A plain four-float struct (portable to every compiler); the optimiser turns its element-wise
+// operators into SIMD instructions.
 constexpr int numLanes = 4;
+
+struct alignas (16) Lanes
+{
+    float v[numLanes] {};
+
+    float& operator[] (size_t i) noexcept { return v[i]; }
+    float operator[] (size_t i) const noexcept { return v[i]; }
+};
+
+inline Lanes operator* (const Lanes& a, const Lanes& b) noexcept
+{
+    Lanes r;
+    for (int i = 0; i < numLanes; ++i)
+        r.v[i] = a.v[i] * b.v[i];
+    return r;
+}
+
+inline Lanes operator+ (const Lanes& a, const Lanes& b) noexcept
+{
+    Lanes r;
+    for (int i = 0; i < numLanes; ++i)
+        r.v[i] = a.v[i] + b.v[i];
+    return r;
+}
+
+inline Lanes operator- (const Lanes& a, const Lanes& b) noexcept
+{
+    Lanes r;
+    for (int i = 0; i < numLanes; ++i)
+        r.v[i] = a.v[i] - b.v[i];
+    return r;
+}
 
 struct LaneSection
 {
@@ -77,14 +110,14 @@ void filterLanes (const float* x, int n, LaneCascade forward, LaneCascade backwa
 {
     for (int i = 0; i < n; ++i)
     {
-        const Lanes in = { x[i], x[i], x[i], x[i] };
+        const Lanes in { { x[i], x[i], x[i], x[i] } };
         work[i] = forward.process<useHighPass> (in);
     }
     for (int i = n - 1; i >= 0; --i)
     {
         const Lanes y = backward.process<useHighPass> (work[i]);
         for (int lane = 0; lane < numOutputs; ++lane)
-            outputs[lane][i] = y[lane];
+            outputs[lane][i] = y[(size_t) lane];
     }
 }
 } // namespace

@@ -3,6 +3,7 @@
 DuvaKAudioProcessor::DuvaKAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "PARAMS", createParameterLayout()),
+      factoryGrooves (createFactoryGrooves()),
       params (parameters)
 {
     resetNoteMap (noteMap);

@@ -5,6 +5,7 @@
 // the analysis.
 
 #include "core/DocumentRecords.h"
+#include "core/FactoryGrooves.h"
 #include "core/InstrumentTable.h"
 #include "core/Parameters.h"
 #include "platform/Platform.h"
@@ -66,6 +67,7 @@ public:
     std::vector<TrainingExample> userExamples;
     juce::File sourceFile;
     QuantizeSettings quantize;
+    const std::vector<Groove> factoryGrooves;
     double viewZoom = 1.0;
     double viewOffset = 0.0;
     bool lanes[numInstruments];

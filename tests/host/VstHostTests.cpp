@@ -1,2 +1,144 @@
+// Loads the built VST3 bundle through JUCE's VST3 hosting, the way a DAW does, and checks
+// what a host sees: identity, buses, parameters and audio.
+
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+
+namespace
+{
+const char* const instrumentNames[] = { "Kick", "Snare", "Clap", "Rim / Sidestick", "Tom Low", "Tom Mid",
+                                        "Tom High", "Closed Hat", "Open Hat", "Ride", "Crash", "Shaker",
+                                        "Tambourine", "Cowbell", "Clave", "Conga", "Bongo", "Darbuka Doum",
+                                        "Darbuka Tek", "Other / Unclassified" };
+
+struct ExpectedParameter
+{
+    juce::String name;
+    juce::String defaultText; // text of the default value
+    juce::String minText;     // text at normalised 0
+    juce::String maxText;     // text at normalised 1
+};
+
+std::vector<ExpectedParameter> expectedParameters()
+{
+    std::vector<ExpectedParameter> table;
+    table.push_back ({ "Master Gain", "0.0 dB", "-24.0 dB", "+12.0 dB" });
+    table.push_back ({ "Sync To Host", "Off", "Off", "On" });
+    for (const char* inst : instrumentNames)
+    {
+        const juce::String n (inst);
+        table.push_back ({ n + " Mode", "Synth", "Sample", "Hybrid" });
+        table.push_back ({ n + " Gain", "0.0 dB", "-24.0 dB", "+12.0 dB" });
+        table.push_back ({ n + " Pan", "0.00", "-1.00", "1.00" });
+        table.push_back ({ n + " Velocity Sense", "100%", "0%", "100%" });
+        table.push_back ({ n + " Mute", "Off", "Off", "On" });
+        table.push_back ({ n + " Solo", "Off", "Off", "On" });
+        table.push_back ({ n + " Hybrid Synth", "0.600", "0.000", "1.000" });
+        table.push_back ({ n + " Hybrid Sample", "0.750", "0.000", "1.000" });
+    }
+    return table;
+}
+
+class VstHost : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        format().findAllTypesForFile (found, DUVAK_VST3_BUNDLE);
+        ASSERT_EQ (found.size(), 1) << "no plug-in found in " << DUVAK_VST3_BUNDLE;
+        description() = *found[0];
+    }
+
+    static juce::VST3PluginFormat& format()
+    {
+        static juce::VST3PluginFormat f;
+        return f;
+    }
+
+    static juce::PluginDescription& description()
+    {
+        static juce::PluginDescription d;
+        return d;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance()
+    {
+        juce::String error;
+        auto instance = format().createInstanceFromDescription (description(), 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+};
+} // namespace
+
+TEST_F (VstHost, IdentityAndBuses)
+{
+    EXPECT_EQ (description().name, "DUVA-K");
+    EXPECT_EQ (description().manufacturerName, "Quillfern Audio");
+    EXPECT_EQ (description().version, "1.0.1");
+    EXPECT_TRUE (description().isInstrument);
+    EXPECT_TRUE (description().category.contains ("Drum"));
+
+    auto plugin = createInstance();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_EQ (plugin->getBusCount (true), 0);
+    ASSERT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_EQ (plugin->getChannelLayoutOfBus (false, 0), juce::AudioChannelSet::stereo());
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.outputBuses.add (juce::AudioChannelSet::mono());
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout));
+    layout.outputBuses.getReference (0) = juce::AudioChannelSet::create5point1();
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layout));
+}
+
+TEST_F (VstHost, ParametersAsTabled)
+{
+    auto plugin = createInstance();
+    ASSERT_NE (plugin, nullptr);
+    const auto& params = plugin->getParameters();
+    const auto expected = expectedParameters();
+    ASSERT_EQ (expected.size(), 162u);
+    // The 162 of the plug-in plus the bypass parameter the VST3 wrapper adds; no MIDI-CC stand-ins.
+    ASSERT_EQ (params.size(), 163);
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const auto& e = expected[i];
+        auto* p = params[(int) i];
+        SCOPED_TRACE (e.name);
+        EXPECT_EQ (p->getName (100), e.name);
+        EXPECT_EQ (p->getText (p->getDefaultValue(), 100), e.defaultText);
+        EXPECT_EQ (p->getText (0.0f, 100), e.minText);
+        EXPECT_EQ (p->getText (1.0f, 100), e.maxText);
+        EXPECT_TRUE (p->isAutomatable());
+    }
+    EXPECT_EQ (params[162]->getName (100), "Bypass");
+}
+
+TEST_F (VstHost, ProcessesFiniteAudio)
+{
+    auto plugin = createInstance();
+    ASSERT_NE (plugin, nullptr);
+    plugin->setRateAndBufferSizeDetails (48000.0, 512);
+    plugin->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 16; ++block)
+    {
+        buffer.clear();
+        midi.clear();
+        plugin->processBlock (buffer, midi);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+    }
+    plugin->releaseResources();
+}

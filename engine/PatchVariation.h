@@ -1,0 +1,14 @@
+#pragma once
+
+// Random variation of a factory patch, drawn from a seeded generator in a fixed order, so a
+// generator state always gives the same variant. Used to synthesise training hits.
+
+#include "engine/SynthPatch.h"
+#include "engine/XorshiftRng.h"
+
+// Spread of the shared pitch factor for an instrument (log-frequency standard deviation).
+float getVariationPitchSpread (int inst) noexcept;
+
+// out = the factory patch of inst, varied by amount (1 is the training set's strength);
+// components that the instrument does not use stay off; the result is clamped.
+void varyPatch (SynthPatch& out, int inst, XorshiftRng& rng, float amount) noexcept;
