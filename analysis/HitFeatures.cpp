@@ -256,13 +256,9 @@ ThreeBandSplit::ThreeBandSplit (const float* samplesIn, int numSamplesIn)
     // A decaying hit drives the recursive filters into subnormal numbers, which cost a
     // hundredfold on x86 and whose handling would otherwise depend on the calling thread.
     const juce::ScopedNoDenormals noDenormals;
-    // All three bands in one lane-parallel pass; each equals its own zeroPhaseBandFilter run.
-    const std::vector<BandEdges> edges { { bandEdges[0][0], bandEdges[0][1] },
-                                         { bandEdges[1][0], bandEdges[1][1] },
-                                         { bandEdges[2][0], bandEdges[2][1] } };
-    auto filtered = zeroPhaseBandFilters (samples, numSamples, sampleRate, edges);
     for (int b = 0; b < 3; ++b)
-        band[b] = std::move (filtered[(size_t) b]);
+        band[b] = zeroPhaseBandFilter (std::vector<float> (samples, samples + numSamples), sampleRate, bandEdges[b][0],
+                                       bandEdges[b][1]);
 }
 
 int bandEnvelopeWindow (int band)
