@@ -10,6 +10,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <system_error>
@@ -96,6 +97,52 @@ bool sameGroup (int a, int b)
     return std::strcmp (getInstInfo (a).group, getInstInfo (b).group) == 0;
 }
 
+// The generator's state update is linear over the 64 state bits, so many steps at once are one
+// bit-matrix product: column j is the image of bit j.
+using BitMatrix = std::array<std::uint64_t, 64>;
+
+std::uint64_t multiply (const BitMatrix& m, std::uint64_t v) noexcept
+{
+    std::uint64_t r = 0;
+    for (int j = 0; j < 64; ++j)
+        if ((v >> j) & 1u)
+            r ^= m[(size_t) j];
+    return r;
+}
+
+BitMatrix stepMatrixPower (int n)
+{
+    BitMatrix power, result;
+    for (int j = 0; j < 64; ++j)
+    {
+        XorshiftRng unit { std::uint64_t { 1 } << j };
+        unit.step();
+        power[(size_t) j] = unit.state;
+        result[(size_t) j] = std::uint64_t { 1 } << j;
+    }
+    for (; n > 0; n >>= 1)
+    {
+        BitMatrix next;
+        if (n & 1)
+        {
+            for (int j = 0; j < 64; ++j)
+                next[(size_t) j] = multiply (power, result[(size_t) j]);
+            result = next;
+        }
+        for (int j = 0; j < 64; ++j)
+            next[(size_t) j] = multiply (power, power[(size_t) j]);
+        power = next;
+    }
+    return result;
+}
+
+// The noise floor takes two draws per sample of the buffer.
+void skipNoiseFloor (XorshiftRng& rng)
+{
+    static const BitMatrix skip = stepMatrixPower (2 * SyntheticExample::length);
+    rng.state = multiply (skip, rng.state);
+}
+
 void skipRoom (XorshiftRng& rng, float decay, float wetDb)
 {
     // The room's impulse response is drawn before the signal is looked at, so an empty signal
@@ -180,8 +227,7 @@ ExampleDraws drawExample (int instrument, XorshiftRng& rng, bool augment)
         d.noise = true;
         d.noiseDb = -(rng.nextFloat() * 23.0f + 32.0f);
         d.noiseRng = rng;
-        for (int i = 0; i < 2 * SyntheticExample::length; ++i)
-            rng.step();
+        skipNoiseFloor (rng);
     }
     return d;
 }
