@@ -7,6 +7,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -179,6 +180,20 @@ TEST (HitFeatures, SilenceGivesTheFloorValues)
         SCOPED_TRACE (e.slot);
         EXPECT_NEAR (f[e.slot], e.value, 1.0e-6f);
     }
+
+    // An onset far past a signal's end sees only zeros; one far before its start reads the
+    // crest and crossings from sample 0 on, and nothing overflows either way.
+    const auto x = noiseBurst (20000);
+    for (int far : { 100000, std::numeric_limits<int>::max() })
+    {
+        SCOPED_TRACE (far);
+        const auto outside = computeHitFeatures (x.data(), (int) x.size(), far, 11025);
+        for (int i = 0; i < FeatureVector::size; ++i)
+            ASSERT_EQ (outside[i], f[i]) << i;
+    }
+    const auto before = computeHitFeatures (x.data(), (int) x.size(), std::numeric_limits<int>::min(), 11025);
+    for (int i = 0; i < FeatureVector::size; ++i)
+        ASSERT_TRUE (std::isfinite (before[i])) << i;
 }
 
 TEST (HitFeatures, WindowIsClampedAndShortWindowsSkipTheLatePitch)
