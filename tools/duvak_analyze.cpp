@@ -12,34 +12,7 @@
 //     --no-separate            skip templates and separation
 
 #include "analysis/AnalysisPipeline.h"
-#if __has_include("analysis/SharedClassifier.h")
 #include "analysis/SharedClassifier.h"
-#else
-// Until the shared synthetic training is on this branch: a small classifier of plain
-// synthesized hits.
-#include "analysis/HitFeatures.h"
-#include "engine/DrumSynthVoice.h"
-#include "engine/PatchVariation.h"
-#include <memory>
-static std::shared_ptr<KnnClassifier> getSharedClassifier()
-{
-    auto c = std::make_shared<KnnClassifier>();
-    XorshiftRng rng { 2026 };
-    for (int inst = 0; inst < Inst::Other; ++inst)
-        for (int i = 0; i < 24; ++i)
-        {
-            SynthPatch patch;
-            varyPatch (patch, inst, rng, 1.0f);
-            std::vector<float> buffer (22050, 0.0f);
-            const auto hit = renderPatch (patch, 44100.0, 19845, 0.4f + 0.6f * rng.nextFloat(), 0.0f, 1.0f,
-                                          (std::uint32_t) rng.step());
-            std::copy (hit.begin(), hit.end(), buffer.begin() + 2205);
-            c->addPendingExample (computeHitFeatures (buffer.data(), (int) buffer.size(), 2205, 11025), inst, 1.0f);
-        }
-    c->finalise();
-    return c;
-}
-#endif
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

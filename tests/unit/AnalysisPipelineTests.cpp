@@ -1,6 +1,7 @@
 #include "analysis/AnalysisPipeline.h"
 #include "analysis/HitClassification.h"
 #include "analysis/HitFeatures.h"
+#include "analysis/SharedClassifier.h"
 #include "analysis/TemplateSeparation.h"
 #include "engine/DrumSynthVoice.h"
 #include "engine/PatchVariation.h"
@@ -87,37 +88,12 @@ std::vector<LoopEvent> grooveEvents()
     return e;
 }
 
-// A classifier trained on plain synthesized hits from a seed the loops never use.
+// The process's shared classifier, trained on synthesized hits from its own fixed seed; the
+// loops here use other seeds.
 const KnnClassifier& testClassifier()
 {
-    static const KnnClassifier classifier = [] {
-        KnnClassifier c;
-        XorshiftRng rng { 0x5EEDC1A551F1E5ULL };
-        for (int inst = 0; inst < Inst::Other; ++inst)
-        {
-            for (int i = 0; i < 24; ++i)
-            {
-                SynthPatch patch;
-                varyPatch (patch, inst, rng, 1.0f);
-                std::vector<float> buffer (22050, 0.0f);
-                const auto hit = renderHitFrom (patch, 0.4f + 0.6f * rng.nextFloat(), (std::uint32_t) rng.step(), 19845);
-                std::copy (hit.begin(), hit.end(), buffer.begin() + 2205);
-                if (i % 2 == 1) // another instrument at the same moment, 6 to 20 dB down
-                {
-                    const int other = (inst + 1 + rng.nextInt (Inst::Other - 1)) % Inst::Other;
-                    varyPatch (patch, other, rng, 1.0f);
-                    const auto extra = renderHitFrom (patch, 0.8f, (std::uint32_t) rng.step(), 19845);
-                    const float gain = std::pow (10.0f, -(6.0f + 14.0f * rng.nextFloat()) / 20.0f);
-                    for (size_t j = 0; j < extra.size(); ++j)
-                        buffer[2205 + j] += gain * extra[j];
-                }
-                c.addPendingExample (computeHitFeatures (buffer.data(), (int) buffer.size(), 2205, 11025), inst, 1.0f);
-            }
-        }
-        c.finalise();
-        return c;
-    }();
-    return classifier;
+    static const std::shared_ptr<KnnClassifier> classifier = getSharedClassifier();
+    return *classifier;
 }
 
 AnalysisInput inputOf (const std::vector<float>& mono, double sampleRate = rate)
@@ -235,6 +211,18 @@ TEST (AnalysisPipeline, FindsTheHitsTempoAndInstrumentsOfASynthesizedLoop)
     int correct = 0;
     for (const auto& t : loop.truth)
         correct += hasHitNear (r, t.first, t.second) ? 1 : 0;
+
+    // Of the hits the analysis assigned, most name an instrument that sounds there.
+    int assigned = 0, right = 0;
+    for (const auto& h : r.hits)
+        if (! h.flagged)
+        {
+            ++assigned;
+            right += std::any_of (loop.truth.begin(), loop.truth.end(), [&] (const auto& t) {
+                return t.second == h.inst && std::abs (t.first - h.time) <= 0.03;
+            }) ? 1 : 0;
+        }
+    EXPECT_GT (right / (double) std::max (1, assigned), 0.75) << right << " of " << assigned;
     EXPECT_GT (correct / (double) loop.truth.size(), 0.6) << correct << " of " << loop.truth.size();
 
     for (int inst : { (int) Inst::Kick, (int) Inst::Snare, (int) Inst::HatC, (int) Inst::Clap })
