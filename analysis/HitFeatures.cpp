@@ -34,6 +34,13 @@ int clampWindow (int windowSamples)
     return std::clamp (windowSamples, 882, 11025);
 }
 
+// Far beyond any signal; keeps the offsets taken from the onset (up to 11466 samples either
+// way) inside int.
+int clampOnset (int onsetSample)
+{
+    return std::clamp (onsetSample, -(1 << 30), 1 << 30);
+}
+
 float toDb (float v)
 {
     return 20.0f * std::log10 (std::max (1.0e-9f, v));
@@ -283,6 +290,7 @@ std::vector<float> bandEnvelope (const std::vector<float>& bandSignal, int start
 BandEnvelopeProfile dominantPeakProfile (const std::vector<float>& bandSignal, int onsetSample, int e, int band)
 {
     e = clampWindow (e);
+    onsetSample = clampOnset (onsetSample);
     const std::vector<float> env = bandEnvelope (bandSignal, onsetSample - preRoll, e + preRoll, band);
     const int numFrames = (int) env.size();
 
@@ -339,6 +347,7 @@ FeatureVector extractFeatures (const ThreeBandSplit& split, int onsetSample, int
     using namespace FeatureSlot;
     const juce::ScopedNoDenormals noDenormals;
     const int e = clampWindow (windowSamples);
+    onsetSample = clampOnset (onsetSample);
     FeatureContext& context = getFeatureContext();
     FeatureVector f;
 

@@ -1,10 +1,13 @@
 #include "analysis/HitFeatures.h"
 
+#include "analysis/BandFilter.h"
 #include "engine/XorshiftRng.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -42,6 +45,19 @@ FeatureVector features (const std::vector<float>& x, int window = 11025)
     return computeHitFeatures (x.data(), (int) x.size(), onset, window);
 }
 } // namespace
+
+TEST (HitFeatures, ThreeBandSplitHoldsEachBandFilteredOnItsOwn)
+{
+    const auto x = noiseBurst (5000);
+    const ThreeBandSplit split (x.data(), (int) x.size());
+    const juce::ScopedNoDenormals noDenormals; // as the split runs
+    const double edges[3][2] = { { 30.0, 300.0 }, { 300.0, 3000.0 }, { 3000.0, 16000.0 } };
+    for (int b = 0; b < 3; ++b)
+    {
+        SCOPED_TRACE (b);
+        EXPECT_EQ (split.band[b], zeroPhaseBandFilter (x, 44100.0, edges[b][0], edges[b][1]));
+    }
+}
 
 TEST (HitFeatures, DecayingToneMatchesItsEnvelopeAndPitch)
 {
@@ -164,6 +180,20 @@ TEST (HitFeatures, SilenceGivesTheFloorValues)
         SCOPED_TRACE (e.slot);
         EXPECT_NEAR (f[e.slot], e.value, 1.0e-6f);
     }
+
+    // An onset far past a signal's end sees only zeros; one far before its start reads the
+    // crest and crossings from sample 0 on, and nothing overflows either way.
+    const auto x = noiseBurst (20000);
+    for (int far : { 100000, std::numeric_limits<int>::max() })
+    {
+        SCOPED_TRACE (far);
+        const auto outside = computeHitFeatures (x.data(), (int) x.size(), far, 11025);
+        for (int i = 0; i < FeatureVector::size; ++i)
+            ASSERT_EQ (outside[i], f[i]) << i;
+    }
+    const auto before = computeHitFeatures (x.data(), (int) x.size(), std::numeric_limits<int>::min(), 11025);
+    for (int i = 0; i < FeatureVector::size; ++i)
+        ASSERT_TRUE (std::isfinite (before[i])) << i;
 }
 
 TEST (HitFeatures, WindowIsClampedAndShortWindowsSkipTheLatePitch)

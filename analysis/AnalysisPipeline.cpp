@@ -1,0 +1,356 @@
+#include "analysis/AnalysisPipeline.h"
+
+#include "analysis/DspRoutines.h"
+#include "analysis/HitClassification.h"
+#include "analysis/HitFeatures.h"
+#include "analysis/OnsetDetection.h"
+#include "analysis/OnsetLevels.h"
+#include "analysis/ParallelWork.h"
+#include "analysis/TempoEstimation.h"
+#include "analysis/TemplateSeparation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+constexpr double analysisRate = 44100.0;
+constexpr int minAnalysisSamples = 4096;
+constexpr int minReferenceSamples = 512;
+constexpr int defaultWindow = 11025;
+
+struct OnsetWindow
+{
+    int start;
+    int length; // may be short or negative; the feature extractor clamps it
+};
+
+OnsetWindow onsetWindow (const std::vector<Onset>& onsets, size_t j) noexcept
+{
+    const double t = onsets[j].time;
+    const int start = (int) std::lround (t * analysisRate);
+    if (j + 1 < onsets.size())
+        return { start, (int) ((onsets[j + 1].time - t) * analysisRate) - 44 };
+    return { start, defaultWindow };
+}
+
+// The instrument a stem was given, or Inst::None when it is to be classified (also for values
+// outside the table, which would otherwise index past the per-instrument tables).
+int stemInstrument (int inst) noexcept
+{
+    return inst >= 0 && inst < numInstruments ? inst : Inst::None;
+}
+
+// Settings that are not finite would turn every velocity or flag into NaN; they fall back to
+// the defaults. Tempo values are checked by the tempo estimate itself.
+AnalysisOptions checkedOptions (const AnalysisOptions& given)
+{
+    const AnalysisOptions defaults;
+    AnalysisOptions o = given;
+    if (! std::isfinite (o.sensitivity))
+        o.sensitivity = defaults.sensitivity;
+    if (! std::isfinite (o.confidenceThreshold))
+        o.confidenceThreshold = defaults.confidenceThreshold;
+    if (! std::isfinite (o.velocityRangeDb))
+        o.velocityRangeDb = defaults.velocityRangeDb;
+    return o;
+}
+
+void replaceNonFinite (std::vector<float>& x) noexcept
+{
+    for (float& v : x)
+        if (! std::isfinite (v))
+            v = 0.0f;
+}
+
+float onsetScore (const std::vector<Onset>& onsets, size_t i, const OnsetLevels& levels) noexcept
+{
+    const double gap = i == 0 ? 1.0 : onsets[i].time - onsets[i - 1].time;
+    const float gapTerm = std::clamp ((float) (gap - 0.05) / 0.2f, 0.0f, 1.0f);
+    const float levelTerm = std::clamp ((levels.peakDb - levels.preRmsDb - 8.0f) / 24.0f, 0.0f, 1.0f);
+
+    const float* strengths = onsets[i].bandStrength;
+    const float m = std::max ({ 0.0f, strengths[0], strengths[1], strengths[2] });
+    int bands = 0;
+    for (int b = 0; b < 3; ++b)
+        if (strengths[b] > 0.0f && strengths[b] >= 0.3f * m)
+            ++bands;
+    const float bandTerm = bands <= 1 ? 1.0f : (bands == 2 ? 0.65f : 0.5f);
+    return levelTerm * gapTerm * bandTerm;
+}
+
+CandidateLists makeCandidateLists (const std::vector<OnsetFeatures>& onsetFeatures)
+{
+    std::vector<std::pair<float, int>> pairs[numInstruments];
+    for (int i = 0; i < (int) onsetFeatures.size(); ++i)
+    {
+        const auto& of = onsetFeatures[(size_t) i];
+        if (of.knn.confidence >= 0.45f && of.knn.best >= 0 && of.knn.best < numInstruments)
+            pairs[of.knn.best].push_back ({ (of.score * 0.6f + 0.4f) * of.knn.confidence, i });
+    }
+
+    CandidateLists lists;
+    for (int c = 0; c < Inst::Other; ++c)
+    {
+        auto& p = pairs[c];
+        std::sort (p.begin(), p.end(), [] (const auto& a, const auto& b) {
+            return a.first != b.first ? a.first > b.first : a.second > b.second;
+        });
+        for (size_t j = 0; j < std::min<size_t> (6, p.size()); ++j)
+            lists[(size_t) c].push_back (p[j].second);
+    }
+    return lists;
+}
+
+std::vector<OnsetFeatures> extractOnsetFeatures (const std::vector<float>& mono, const OnsetAnalysis& onsets,
+                                                 const KnnClassifier& classifier, int numThreads)
+{
+    const auto split = std::make_unique<ThreeBandSplit> (mono.data(), (int) mono.size());
+    const auto& list = onsets.onsets;
+    std::vector<OnsetFeatures> features (list.size());
+    parallelFor ((int) list.size(), numThreads, [&] (int i) {
+        auto& of = features[(size_t) i];
+        const OnsetWindow w = onsetWindow (list, (size_t) i);
+        of.startSample = w.start;
+        of.length = w.length;
+        of.features = extractFeatures (*split, w.start, w.length);
+        of.knn = classifier.classify (of.features);
+        of.score = onsetScore (list, (size_t) i, measureOnsetLevels (mono.data(), (int) mono.size(), w.start));
+    });
+    return features;
+}
+
+// The hits of one stem, in onset order; the stem is already scaled by the mix's gain.
+std::vector<AnalysisHit> analyseStem (const std::vector<float>& s, int stemInst, const OnsetParams& params,
+                                      const KnnClassifier& classifier, int& onsetCount, int numThreads)
+{
+    const auto split = std::make_unique<ThreeBandSplit> (s.data(), (int) s.size());
+    const OnsetAnalysis onsets = detectOnsets (s.data(), (int) s.size(), params);
+    onsetCount += (int) onsets.onsets.size();
+
+    std::vector<AnalysisHit> hits (onsets.onsets.size());
+    parallelFor ((int) hits.size(), numThreads, [&] (int i) {
+        const auto& onset = onsets.onsets[(size_t) i];
+        const OnsetWindow w = onsetWindow (onsets.onsets, (size_t) i);
+        auto& hit = hits[(size_t) i];
+        hit.time = onset.time;
+        hit.onsetStrength = onset.strength;
+        hit.features = extractFeatures (*split, w.start, w.length);
+        const KnnResult knn = classifier.classify (hit.features);
+        if (stemInst == Inst::None)
+        {
+            hit.suggestion = knn.best;
+            hit.confidence = knn.confidence;
+            hit.runnerUp = knn.second;
+            hit.runnerUpScore = knn.secondScore;
+        }
+        else
+        {
+            hit.suggestion = stemInst;
+            hit.confidence = 0.95f;
+            hit.runnerUpScore = 0.0f;
+            hit.runnerUp = knn.best == stemInst ? knn.second : knn.best;
+        }
+        hit.onsetScore = 1.0f;
+        hit.level = hitLevelFromLevels (measureOnsetLevels (s.data(), (int) s.size(), w.start));
+    });
+    return hits;
+}
+
+void addReferenceSamples (const std::vector<ReferenceSample>& references, KnnClassifier& classifier,
+                          std::vector<TemplateAudio>& referenceAudio, AnalysisResult& result)
+{
+    for (const auto& ref : references)
+    {
+        if (ref.inst < 0 || ref.inst >= numInstruments)
+            continue; // no instrument to learn or to build a template for
+        std::vector<float> r = prepareMonoAudio (ref.audio, ref.sampleRate);
+        const float p = peakAbs (r);
+        if ((int) r.size() < minReferenceSamples || ! (p >= 1.0e-5f))
+            continue;
+
+        const float gain = 0.9f / p;
+        for (float& v : r)
+            v *= gain;
+        const int start = referenceAttackStart (r);
+        r.resize (std::max (r.size(), (size_t) start + 16384), 0.0f);
+
+        const FeatureVector features = computeHitFeatures (r.data(), (int) r.size(), start, defaultWindow);
+        classifier.addExample (features, ref.inst, 4.0f);
+        referenceAudio.push_back ({ ref.inst, std::move (r) });
+        result.hasReference[ref.inst] = true;
+    }
+}
+} // namespace
+
+bool reportPipelineProgress (const ProgressCallback& progress, float fraction, const char* stage)
+{
+    if (! progress)
+        return true;
+    return progress (fraction, juce::String (stage));
+}
+
+AnalysisResult makeCancelledAnalysisResult (AnalysisResult& working)
+{
+    working = AnalysisResult();
+    working.summary = "Analysis cancelled";
+    AnalysisResult copy;
+    copy.summary = working.summary;
+    return copy;
+}
+
+std::vector<float> prepareMonoAudio (const juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    if (buffer.getNumSamples() <= 0)
+        return {};
+    // One NaN or infinity would poison every filter, feature and distance downstream.
+    std::vector<float> mono = mixToMono (buffer);
+    replaceNonFinite (mono);
+    if (std::abs (sampleRate - analysisRate) >= 0.5)
+    {
+        mono = resample (mono.data(), (int) mono.size(), sampleRate, analysisRate);
+        replaceNonFinite (mono);
+    }
+    return mono;
+}
+
+float peakAbs (const std::vector<float>& samples) noexcept
+{
+    float peak = 0.0f;
+    for (float v : samples)
+        peak = std::max (peak, std::abs (v));
+    return peak;
+}
+
+AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOptions& givenOptions,
+                                    const KnnClassifier& base, const std::vector<TrainingExample>& userExamples,
+                                    const ProgressCallback& progress, int numThreads)
+{
+    // The recursive filters decay into subnormals, which are slow and handled per thread; every
+    // thread of a run flushes them so that results never depend on the caller's mode.
+    const juce::ScopedNoDenormals noDenormals;
+    const AnalysisOptions options = checkedOptions (givenOptions);
+    const bool stemsLoaded = ! input.stems.empty();
+    AnalysisResult result;
+
+    if (! reportPipelineProgress (progress, 0.02f, "Preparing audio"))
+        return makeCancelledAnalysisResult (result);
+
+    std::vector<float> mono;
+    if (input.mix.getNumSamples() > 0 || ! stemsLoaded)
+    {
+        mono = prepareMonoAudio (input.mix, input.sampleRate);
+    }
+    else
+    {
+        for (const auto& stem : input.stems)
+        {
+            const std::vector<float> s = prepareMonoAudio (stem.audio, stem.sampleRate);
+            if (s.size() > mono.size())
+                mono.resize (s.size(), 0.0f);
+            for (size_t i = 0; i < s.size(); ++i)
+                mono[i] += s[i];
+        }
+        replaceNonFinite (mono); // a sum of huge stems may overflow
+    }
+
+    if ((int) mono.size() < minAnalysisSamples)
+    {
+        result = AnalysisResult();
+        result.summary = "Audio too short to analyse";
+        return result;
+    }
+
+    const float gain = 0.9f / std::max (1.0e-6f, peakAbs (mono));
+    for (float& v : mono)
+        v *= gain;
+    const int n = (int) mono.size();
+    result.durationSec = n / analysisRate;
+
+    KnnClassifier classifier = base;
+    for (const auto& example : userExamples)
+        classifier.addExample (example.features, example.label, 3.0f);
+    std::vector<TemplateAudio> referenceAudio;
+    addReferenceSamples (input.references, classifier, referenceAudio, result);
+
+    if (! reportPipelineProgress (progress, 0.08f, "Detecting onsets"))
+        return makeCancelledAnalysisResult (result);
+
+    OnsetParams onsetParams;
+    onsetParams.sensitivity = options.sensitivity;
+    onsetParams.minGapMs = 40.0f;
+    const OnsetAnalysis onsets = detectOnsets (mono.data(), n, onsetParams);
+    const TempoEstimate tempo = estimateTempo (onsets, result.durationSec, options.manualBpm, options.fixedBeats);
+    result.bpm = tempo.bpm;
+    result.loopBeats = tempo.beats;
+    result.tempoConfidence = tempo.confidence;
+
+    std::vector<AnalysisHit> hits;
+    if (stemsLoaded)
+    {
+        result.onsetCount = 0;
+        const int numStems = (int) input.stems.size();
+        for (int i = 0; i < numStems; ++i)
+        {
+            if (! reportPipelineProgress (progress, (float) i * 0.75f / (float) numStems + 0.1f, "Analysing stems"))
+                return makeCancelledAnalysisResult (result);
+
+            const Stem& stem = input.stems[(size_t) i];
+            std::vector<float> s = prepareMonoAudio (stem.audio, stem.sampleRate);
+            if ((int) s.size() < minAnalysisSamples)
+                continue;
+            // The mix's gain, not the stem's own peak, keeps the stems' levels comparable.
+            for (float& v : s)
+                v *= gain;
+            auto stemHits = analyseStem (s, stemInstrument (stem.inst), onsetParams, classifier, result.onsetCount,
+                                         numThreads);
+            hits.insert (hits.end(), stemHits.begin(), stemHits.end());
+        }
+        result.separated = false;
+    }
+    else
+    {
+        result.onsetCount = (int) onsets.onsets.size();
+        if (! reportPipelineProgress (progress, 0.2f, "Extracting features"))
+            return makeCancelledAnalysisResult (result);
+
+        const std::vector<OnsetFeatures> onsetFeatures = extractOnsetFeatures (mono, onsets, classifier, numThreads);
+        const CandidateLists candidates = makeCandidateLists (onsetFeatures);
+
+        TemplateSeparation separation;
+        if (options.separate && onsets.onsets.size() >= 2)
+        {
+            if (! reportPipelineProgress (progress, 0.35f, "Building templates"))
+                return makeCancelledAnalysisResult (result);
+            buildTemplates (mono, referenceAudio, onsets, candidates, result, separation);
+
+            if (separation.numTemplates() >= 2)
+            {
+                if (! reportPipelineProgress (progress, 0.42f, "Separating instruments (NMF)"))
+                    return makeCancelledAnalysisResult (result);
+                separateInstruments (separation);
+
+                if (! reportPipelineProgress (progress, 0.72f, "Rebuilding streams"))
+                    return makeCancelledAnalysisResult (result);
+                rebuildStreams (separation, n, onsets, result, numThreads);
+            }
+            std::vector<float>().swap (separation.mixReal);
+            std::vector<float>().swap (separation.mixImag);
+        }
+        std::vector<TemplateAudio>().swap (referenceAudio);
+
+        if (! reportPipelineProgress (progress, 0.8f, "Classifying"))
+            return makeCancelledAnalysisResult (result);
+        hits = classifyOnsets (mono, onsets, onsetFeatures, classifier, separation, result, numThreads);
+    }
+
+    if (! reportPipelineProgress (progress, 0.92f, "Finalising"))
+        return makeCancelledAnalysisResult (result);
+    finaliseHits (hits, options, stemsLoaded, result);
+    result.analysisAudio = std::move (mono);
+
+    if (progress)
+        progress (1.0f, "Done");
+    return result;
+}

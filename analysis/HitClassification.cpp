@@ -1,0 +1,364 @@
+#include "analysis/HitClassification.h"
+
+#include "analysis/BandFilter.h"
+#include "analysis/DspRoutines.h"
+#include "analysis/HitFeatures.h"
+#include "analysis/ParallelWork.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+// clang-format off
+constexpr float minSpacingMs[Inst::Other] = {
+    55.0f,  // kick
+    50.0f,  // snare
+    90.0f,  // clap
+    40.0f,  // rim
+    55.0f,  // tomL
+    55.0f,  // tomM
+    55.0f,  // tomH
+    30.0f,  // hatC
+    100.0f, // hatO
+    90.0f,  // ride
+    250.0f, // crash
+    70.0f,  // shaker
+    70.0f,  // tamb
+    50.0f,  // cowbell
+    40.0f,  // clave
+    50.0f,  // conga
+    40.0f,  // bongo
+    55.0f,  // doum
+    40.0f,  // tek
+};
+
+enum LevelBandKind { fullBand, lowBand, highBand };
+
+constexpr LevelBandKind levelBandOf[Inst::Other] = {
+    lowBand,  // kick
+    fullBand, // snare
+    fullBand, // clap
+    fullBand, // rim
+    lowBand,  // tomL
+    lowBand,  // tomM
+    fullBand, // tomH
+    highBand, // hatC
+    highBand, // hatO
+    highBand, // ride
+    highBand, // crash
+    highBand, // shaker
+    highBand, // tamb
+    fullBand, // cowbell
+    fullBand, // clave
+    lowBand,  // conga
+    fullBand, // bongo
+    lowBand,  // doum
+    highBand, // tek
+};
+// clang-format on
+
+constexpr int levelWindowBefore = 4096;
+constexpr int levelWindowAfter = 8192;
+
+bool isTrainedInst (int inst) noexcept { return inst >= 0 && inst < Inst::Other; }
+
+// Index into the per-instrument tables of the finalising stage.
+int instSlot (int inst) noexcept { return std::clamp (inst, 0, numInstruments - 1); }
+
+std::vector<float> componentThresholds (const TemplateSeparation& s, const std::vector<OnsetFeatures>& onsets)
+{
+    const int K = s.numTemplates();
+    std::vector<float> thresholds ((size_t) K, 0.0f);
+    for (int k = 0; k < K; ++k)
+    {
+        const int c = s.templateClasses[(size_t) k];
+        std::vector<float> all, own;
+        all.reserve (onsets.size());
+        for (int i = 0; i < (int) onsets.size(); ++i)
+        {
+            const float a = s.activation (k, i);
+            all.push_back (a);
+            const auto& knn = onsets[(size_t) i].knn;
+            if (knn.best == c && knn.confidence >= 0.5f)
+                own.push_back (a);
+        }
+        thresholds[(size_t) k] = own.empty() ? 0.6f * quantile (std::move (all), 0.95f) : quantile (std::move (own), 0.5f);
+    }
+    return thresholds;
+}
+
+std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const TemplateSeparation& s,
+                                       const std::vector<float>& thresholds)
+{
+    std::vector<int> candidates;
+    const int best = onset.knn.best;
+    if (s.ran)
+    {
+        for (int k = 0; k < s.numTemplates(); ++k)
+        {
+            const int c = s.templateClasses[(size_t) k];
+            const float factor = (c == best && onset.knn.confidence >= 0.3f) ? 0.12f : 0.32f;
+            const float threshold = thresholds[(size_t) k];
+            if (threshold > 1.0e-6f && s.activation (k, i) >= threshold * factor)
+                candidates.push_back (c);
+        }
+    }
+    const bool listed = std::find (candidates.begin(), candidates.end(), best) != candidates.end();
+    const bool hasTemplate = best >= 0 && best < numInstruments && s.componentIndex[best] >= 0;
+    if (! listed && (! hasTemplate || ! s.ran))
+        candidates.push_back (best);
+    if (candidates.empty())
+        candidates.push_back (best);
+    return candidates;
+}
+
+struct HitJob
+{
+    int onset;
+    int inst;
+};
+} // namespace
+
+float getMinHitSpacingMs (int inst) noexcept
+{
+    return isTrainedInst (inst) ? minSpacingMs[inst] : 0.0f;
+}
+
+LevelBand getLevelBand (int inst) noexcept
+{
+    if (! isTrainedInst (inst))
+        return {};
+    switch (levelBandOf[inst])
+    {
+        case lowBand: return { 0.0, 500.0 };
+        case highBand: return { 3000.0, 18000.0 };
+        case fullBand: break;
+    }
+    return {};
+}
+
+float hitLevelFromLevels (const OnsetLevels& levels) noexcept
+{
+    return (levels.rmsDb + 6.0f) * 0.4f + levels.peakDb * 0.6f;
+}
+
+float measureHitLevel (int inst, const std::vector<float>& signal, int startSample)
+{
+    const LevelBand band = getLevelBand (inst);
+    const int n = (int) signal.size();
+    if (band.lowHz <= 0.0 && band.highHz <= 0.0)
+        return hitLevelFromLevels (measureOnsetLevels (signal.data(), n, startSample));
+
+    // Filtering a window rather than the whole signal keeps every hit's cost the same.
+    const int w0 = startSample > levelWindowBefore ? startSample - levelWindowBefore : 0;
+    const int w1 = (int) std::min ((long) startSample + levelWindowAfter, (long) n);
+    if (w1 <= w0)
+        return hitLevelFromLevels (OnsetLevels {}); // nothing of the signal near the hit: silence
+
+    const auto window = zeroPhaseBandFilter (std::vector<float> (signal.begin() + w0, signal.begin() + w1), 44100.0,
+                                             band.lowHz, band.highHz);
+    return hitLevelFromLevels (measureOnsetLevels (window.data(), (int) window.size(), startSample - w0));
+}
+
+float levelToVelocity (float referenceLevel, float level, float rangeDb) noexcept
+{
+    float d = referenceLevel - level;
+    if (d < 0.0f)
+        d = 0.0f;
+    if (d > rangeDb)
+        d = rangeDb;
+    const float v = 1.0f - d * 0.9f / std::max (rangeDb, 1.0f);
+    return std::isfinite (v) ? std::clamp (v, 0.05f, 1.0f) : 1.0f;
+}
+
+std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const OnsetAnalysis& onsets,
+                                         const std::vector<OnsetFeatures>& onsetFeatures,
+                                         const KnnClassifier& classifier, TemplateSeparation& s,
+                                         AnalysisResult& result, int numThreads)
+{
+    const int numOnsets = (int) onsetFeatures.size();
+    const std::vector<float> thresholds = s.ran ? componentThresholds (s, onsetFeatures) : std::vector<float>();
+
+    std::vector<HitJob> jobs;
+    for (int i = 0; i < numOnsets; ++i)
+        for (int c : candidateInstruments (i, onsetFeatures[(size_t) i], s, thresholds))
+            jobs.push_back ({ i, c });
+
+    std::vector<AnalysisHit> hits (jobs.size());
+    for (size_t j = 0; j < jobs.size(); ++j)
+    {
+        const auto& onset = onsets.onsets[(size_t) jobs[j].onset];
+        hits[j].time = onset.time;
+        hits[j].onsetStrength = onset.strength;
+        hits[j].onsetScore = onsetFeatures[(size_t) jobs[j].onset].score;
+    }
+
+    // Hits of the onset's own k-NN class: measured on the mix, no new classification.
+    std::vector<size_t> ownJobs;
+    std::vector<std::vector<size_t>> streamJobs ((size_t) s.numTemplates());
+    for (size_t j = 0; j < jobs.size(); ++j)
+    {
+        if (jobs[j].inst == onsetFeatures[(size_t) jobs[j].onset].knn.best)
+            ownJobs.push_back (j);
+        else
+            streamJobs[(size_t) s.componentIndex[jobs[j].inst]].push_back (j);
+    }
+
+    parallelFor ((int) ownJobs.size(), numThreads, [&] (int index) {
+        const size_t j = ownJobs[(size_t) index];
+        const auto& of = onsetFeatures[(size_t) jobs[j].onset];
+        auto& hit = hits[j];
+        hit.features = of.features;
+        hit.suggestion = jobs[j].inst;
+        hit.confidence = of.knn.confidence;
+        hit.runnerUp = of.knn.second;
+        hit.runnerUpScore = of.knn.secondScore;
+        hit.level = measureHitLevel (jobs[j].inst, mono, of.startSample);
+    });
+
+    // Hits of other instruments: classified again on their own stream. A stream's band split
+    // is built only when a hit needs it and dropped once that stream's hits are done.
+    parallelFor (s.numTemplates(), numThreads, [&] (int k) {
+        const auto& list = streamJobs[(size_t) k];
+        if (list.empty())
+            return;
+        const auto& stream = s.streams[(size_t) k];
+        const auto split = std::make_unique<ThreeBandSplit> (stream.data(), (int) stream.size());
+        for (size_t j : list)
+        {
+            const int c = jobs[j].inst;
+            const auto& of = onsetFeatures[(size_t) jobs[j].onset];
+            auto& hit = hits[j];
+            hit.features = extractFeatures (*split, of.startSample, of.length);
+            const KnnResult r = classifier.classify (hit.features);
+            if (r.best != c && r.confidence > 0.65f && r.score[c] < 0.2f)
+            {
+                // The stream holds another instrument at this onset.
+                hit.suggestion = r.best;
+                hit.confidence = r.confidence * 0.8f;
+                hit.runnerUp = c;
+                hit.runnerUpScore = r.score[c];
+                hit.level = measureHitLevel (r.best, stream, of.startSample);
+                continue;
+            }
+            hit.suggestion = c;
+            hit.level = measureHitLevel (c, stream, of.startSample);
+            if (r.best == c)
+            {
+                hit.confidence = r.confidence;
+                hit.runnerUp = r.second;
+                hit.runnerUpScore = r.secondScore;
+            }
+            else
+            {
+                hit.confidence = 0.5f * r.score[c];
+                hit.runnerUp = r.best;
+                hit.runnerUpScore = r.bestScore;
+            }
+        }
+    });
+
+    if (s.ran)
+    {
+        for (int k = 0; k < s.numTemplates(); ++k)
+        {
+            const int c = s.templateClasses[(size_t) k];
+            const bool used = std::any_of (hits.begin(), hits.end(), [c] (const AnalysisHit& h) { return h.suggestion == c; });
+            if (used)
+                result.separatedStreams[c] = std::move (s.streams[(size_t) k]);
+            std::vector<float>().swap (s.streams[(size_t) k]);
+        }
+    }
+    return hits;
+}
+
+void finaliseHits (std::vector<AnalysisHit>& hits, const AnalysisOptions& options, bool stemsLoaded,
+                   AnalysisResult& result)
+{
+    // Equal times keep their list order and then go by instrument, so the ids never depend on
+    // how the sort happens to break ties.
+    std::stable_sort (hits.begin(), hits.end(), [] (const AnalysisHit& a, const AnalysisHit& b) {
+        if (a.time != b.time)
+            return a.time < b.time;
+        return a.suggestion < b.suggestion;
+    });
+
+    std::vector<AnalysisHit> kept;
+    kept.reserve (hits.size());
+    int lastKept[numInstruments];
+    std::fill (std::begin (lastKept), std::end (lastKept), -1);
+    for (auto& h : hits)
+    {
+        const int c = instSlot (h.suggestion);
+        if (lastKept[c] >= 0)
+        {
+            auto& previous = kept[(size_t) lastKept[c]];
+            if (h.time == previous.time)
+            {
+                // One instrument sounds once per instant: two hits would export a doubled note.
+                if (h.confidence > previous.confidence)
+                    previous = h;
+                continue;
+            }
+            const double gapMs = (h.time - previous.time) * 1000.0;
+            if (! stemsLoaded && gapMs < getMinHitSpacingMs (c) && h.level < previous.level + 1.0f)
+                continue;
+        }
+        lastKept[c] = (int) kept.size();
+        kept.push_back (h);
+    }
+    hits.clear();
+    hits.shrink_to_fit();
+
+    float instrumentReference[numInstruments];
+    {
+        std::vector<float> levels[numInstruments];
+        std::vector<float> all;
+        all.reserve (kept.size());
+        for (const auto& h : kept)
+        {
+            levels[instSlot (h.suggestion)].push_back (h.level);
+            all.push_back (h.level);
+        }
+        for (int j = 0; j < numInstruments; ++j)
+            instrumentReference[j] = levels[j].empty() ? 0.0f : quantile (std::move (levels[j]), 0.95f);
+        const float globalReference = all.empty() ? 0.0f : quantile (std::move (all), 0.95f);
+        if (! options.perInstrumentLevels)
+            std::fill (std::begin (instrumentReference), std::end (instrumentReference), globalReference);
+    }
+
+    int flaggedCount = 0;
+    result.hits.clear();
+    result.hits.reserve (kept.size());
+    int id = 0;
+    for (auto& h : kept)
+    {
+        h.id = ++id;
+        h.velocity = levelToVelocity (instrumentReference[instSlot (h.suggestion)], h.level, options.velocityRangeDb);
+        if (h.confidence < options.confidenceThreshold && ! (stemsLoaded && h.confidence >= 0.9f))
+        {
+            h.flagged = true;
+            h.inst = Inst::Other;
+            ++flaggedCount;
+        }
+        else
+        {
+            h.flagged = false;
+            h.inst = h.suggestion;
+        }
+        result.hits.push_back (static_cast<const Hit&> (h));
+    }
+
+    bool present[Inst::Other] = {};
+    for (const auto& h : result.hits)
+        if (isTrainedInst (h.inst))
+            present[h.inst] = true;
+    const int instrumentCount = (int) std::count (std::begin (present), std::end (present), true);
+
+    const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
+    result.summary = juce::String ((int) result.hits.size()) + " hits" + dot + juce::String (instrumentCount)
+                     + " instruments" + dot + juce::String (flaggedCount) + " flagged" + dot
+                     + juce::String (result.bpm, 1) + " BPM";
+}

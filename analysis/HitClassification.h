@@ -1,0 +1,47 @@
+#pragma once
+
+// The last two stages of an analysis run: every onset of the loop becomes one hit per
+// instrument sounding there (the k-NN class of the onset plus the templates whose activation
+// rises), then the hits are sorted, de-duplicated, given velocities, flagged when uncertain and
+// written into the result with a one-line summary.
+
+#include "analysis/AnalysisTypes.h"
+#include "analysis/OnsetDetection.h"
+#include "analysis/OnsetLevels.h"
+#include "analysis/TemplateSeparation.h"
+
+#include <vector>
+
+struct LevelBand
+{
+    double lowHz = 0.0;  // 0 = no high-pass
+    double highHz = 0.0; // 0 with lowHz 0 = the unfiltered signal
+};
+
+// Shortest time between two kept hits of one instrument, in ms; 0 for Inst::Other and beyond.
+float getMinHitSpacingMs (int inst) noexcept;
+
+// Band a hit's level is measured in.
+LevelBand getLevelBand (int inst) noexcept;
+
+// One loudness from the onset levels: (rms + 6) 0.4 + peak 0.6, in dB.
+float hitLevelFromLevels (const OnsetLevels& levels) noexcept;
+
+// Level in dB of the hit at startSample, measured in its instrument's band on a window of at
+// most 12288 samples around it; the level of silence when the hit lies past the signal's end.
+float measureHitLevel (int inst, const std::vector<float>& signal, int startSample);
+
+// 1 at or above the reference level, falling by 0.9 over rangeDb below it; 0.05..1.
+float levelToVelocity (float referenceLevel, float level, float rangeDb) noexcept;
+
+// "Classifying": the working hits of every onset, in onset order. Streams of instruments that
+// end up with a hit move into the result; the others are released.
+std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const OnsetAnalysis& onsets,
+                                         const std::vector<OnsetFeatures>& onsetFeatures,
+                                         const KnnClassifier& classifier, TemplateSeparation& separation,
+                                         AnalysisResult& result, int numThreads);
+
+// "Finalising": sorts, de-duplicates (not with stems, apart from exact repeats), sets ids,
+// velocities and flags, and writes the hits and the summary into the result.
+void finaliseHits (std::vector<AnalysisHit>& hits, const AnalysisOptions& options, bool stemsLoaded,
+                   AnalysisResult& result);

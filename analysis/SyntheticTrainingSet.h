@@ -1,0 +1,50 @@
+#pragma once
+
+// The classifier's training material: drum hits rendered by the system's own synthesizer from
+// randomly varied factory patches, in more than half of the cases disturbed the way hits in
+// real loops are (an earlier hit ringing into it, one at the same moment, a later one, a tone
+// tilt, a room, a noise floor). One seeded generator drives every choice, so the training set
+// and the trained classifier are the same in every process and on every machine.
+
+#include "core/InstrumentTable.h"
+#include "engine/XorshiftRng.h"
+
+#include <cstdint>
+#include <vector>
+
+class KnnClassifier;
+
+struct TrainingConfig
+{
+    int examplesPerClass = 90;
+    float augmentProbability = 0.55f; // chance that an example gets the disturbances
+    std::int64_t seed = 2026;
+};
+
+struct SyntheticExample
+{
+    static constexpr int length = 37926; // 0.86 s at 44100 Hz
+
+    std::vector<float> samples;
+    int hitStart = 0;         // sample position of the main hit
+    int windowLength = 11025; // analysis window; a later hit shortens it
+    int label = Inst::Other;  // the main hit's instrument
+
+    // samples[offset + i] += gain x signal[i] where that lies inside the buffer.
+    void mixIn (const std::vector<float>& signal, int offset, float gain);
+};
+
+// Resets the classifier, adds examplesPerClass synthetic examples of each instrument but
+// "other" (weight 1) and finalises it. The examples' random draws are made first, in their
+// fixed order, then the examples are rendered and measured on numThreads threads (0: as many
+// as help); the result does not depend on the thread count.
+void trainClassifierOnSyntheticHits (KnnClassifier& classifier, const TrainingConfig& config, int numThreads = 0);
+
+// The generator of a training seed, after its two discarded warm-up steps.
+XorshiftRng makeTrainingGenerator (std::int64_t seed) noexcept;
+
+// One example of the instrument, every draw taken from rng in the fixed order.
+SyntheticExample synthesizeTrainingExample (int instrument, XorshiftRng& rng, bool augment);
+
+// One varied hit of the instrument: a voice seed, then the patch variation, both from rng.
+std::vector<float> renderRandomisedHit (int instrument, XorshiftRng& rng, float velocity, int length);

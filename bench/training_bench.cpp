@@ -1,0 +1,46 @@
+// Wall time of training the shared classifier (1710 synthetic hits: draws, renders, features,
+// finalise) on one thread and on several, and of its parts on one thread.
+
+#include "analysis/HitFeatures.h"
+#include "analysis/KnnClassifier.h"
+#include "analysis/SyntheticTrainingSet.h"
+
+#include <benchmark/benchmark.h>
+
+static void trainSharedConfig (benchmark::State& state)
+{
+    const int threads = (int) state.range (0);
+    for (auto _ : state)
+    {
+        KnnClassifier classifier;
+        trainClassifierOnSyntheticHits (classifier, TrainingConfig {}, threads);
+        benchmark::DoNotOptimize (classifier.getDistanceScale());
+    }
+    state.SetLabel (threads == 0 ? "threads: automatic" : "threads: " + std::to_string (threads));
+}
+BENCHMARK (trainSharedConfig)->Arg (1)->Arg (2)->Arg (4)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
+
+// One augmented example: render then features, the unit the training repeats 1710 times.
+static void renderAndMeasureOneExample (benchmark::State& state)
+{
+    XorshiftRng rng = makeTrainingGenerator (2026);
+    int instrument = 0;
+    for (auto _ : state)
+    {
+        const auto e = synthesizeTrainingExample (instrument, rng, true);
+        benchmark::DoNotOptimize (computeHitFeatures (e.samples.data(), (int) e.samples.size(), e.hitStart, e.windowLength));
+        instrument = (instrument + 1) % 19;
+    }
+}
+BENCHMARK (renderAndMeasureOneExample)->Unit (benchmark::kMicrosecond);
+
+static void featuresOnly (benchmark::State& state)
+{
+    XorshiftRng rng = makeTrainingGenerator (7);
+    const auto e = synthesizeTrainingExample (1, rng, true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize (computeHitFeatures (e.samples.data(), (int) e.samples.size(), e.hitStart, e.windowLength));
+}
+BENCHMARK (featuresOnly)->Unit (benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,577 @@
+#include "analysis/AnalysisPipeline.h"
+#include "analysis/HitClassification.h"
+#include "analysis/HitFeatures.h"
+#include "analysis/SharedClassifier.h"
+#include "analysis/TemplateSeparation.h"
+#include "engine/DrumSynthVoice.h"
+#include "engine/PatchVariation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace
+{
+constexpr double rate = 44100.0;
+
+// ---------------------------------------------------------------------------------------------
+// Loops rendered from the project's own synth: one varied patch per instrument (a kit), each hit
+// with its own voice seed and velocity.
+
+struct LoopEvent
+{
+    double beat;
+    int inst;
+    float velocity;
+};
+
+struct RenderedLoop
+{
+    std::vector<float> samples;
+    double bpm;
+    std::vector<std::pair<double, int>> truth; // (time, inst)
+};
+
+std::vector<float> renderHitFrom (const SynthPatch& patch, float velocity, std::uint32_t seed, int length)
+{
+    return renderPatch (patch, rate, length, velocity, 0.0f, 1.0f, seed);
+}
+
+RenderedLoop renderLoop (const std::vector<LoopEvent>& events, double bpm, double beats, std::uint64_t seed)
+{
+    XorshiftRng rng { seed };
+    std::map<int, SynthPatch> kit;
+    RenderedLoop loop;
+    loop.bpm = bpm;
+    loop.samples.assign ((size_t) std::lround (beats * 60.0 / bpm * rate), 0.0f);
+    for (const auto& e : events)
+    {
+        if (kit.count (e.inst) == 0)
+            varyPatch (kit[e.inst], e.inst, rng, 0.5f);
+        const double time = e.beat * 60.0 / bpm;
+        const int start = (int) std::lround (time * rate);
+        const auto hit = renderHitFrom (kit[e.inst], e.velocity, (std::uint32_t) rng.step(), 22050);
+        for (size_t i = 0; i < hit.size() && start + i < loop.samples.size(); ++i)
+            loop.samples[start + i] += 0.5f * hit[i];
+        loop.truth.push_back ({ time, e.inst });
+    }
+    return loop;
+}
+
+// Two bars at 120 BPM: kick, snare, closed hat on the off-beats and with the kick on each
+// bar's downbeat, claps, and a tom fill.
+std::vector<LoopEvent> grooveEvents()
+{
+    std::vector<LoopEvent> e;
+    for (int bar = 0; bar < 2; ++bar)
+    {
+        const double b = bar * 4.0;
+        e.push_back ({ b + 0.0, Inst::Kick, 1.0f });
+        e.push_back ({ b + 0.0, Inst::HatC, 0.9f });
+        e.push_back ({ b + 0.75, Inst::Kick, 0.8f });
+        e.push_back ({ b + 2.0, Inst::Kick, 0.9f });
+        e.push_back ({ b + 1.0, Inst::Snare, 0.95f });
+        e.push_back ({ b + 3.0, Inst::Snare, 0.95f });
+        e.push_back ({ b + 1.75, Inst::Clap, 0.8f });
+        for (int h = 0; h < (bar == 0 ? 4 : 3); ++h)
+            e.push_back ({ b + 0.5 + h, Inst::HatC, 0.7f });
+    }
+    e.push_back ({ 6.75, Inst::TomH, 0.9f });
+    e.push_back ({ 7.25, Inst::TomM, 0.9f });
+    e.push_back ({ 7.5, Inst::TomL, 0.9f });
+    std::stable_sort (e.begin(), e.end(), [] (const LoopEvent& a, const LoopEvent& b) { return a.beat < b.beat; });
+    return e;
+}
+
+// The process's shared classifier, trained on synthesized hits from its own fixed seed; the
+// loops here use other seeds.
+const KnnClassifier& testClassifier()
+{
+    static const std::shared_ptr<KnnClassifier> classifier = getSharedClassifier();
+    return *classifier;
+}
+
+AnalysisInput inputOf (const std::vector<float>& mono, double sampleRate = rate)
+{
+    AnalysisInput in;
+    in.mix.setSize (1, (int) mono.size());
+    std::copy (mono.begin(), mono.end(), in.mix.getWritePointer (0));
+    in.sampleRate = sampleRate;
+    return in;
+}
+
+AnalysisResult analyse (const AnalysisInput& in, const AnalysisOptions& options = {}, int threads = 0,
+                        const ProgressCallback& progress = {})
+{
+    return runAnalysisPipeline (in, options, testClassifier(), {}, progress, threads);
+}
+
+const RenderedLoop& grooveLoop()
+{
+    static const RenderedLoop loop = renderLoop (grooveEvents(), 120.0, 8.0, 0xA11CE5EEDULL);
+    return loop;
+}
+
+const AnalysisResult& grooveResult()
+{
+    static const AnalysisResult result = analyse (inputOf (grooveLoop().samples));
+    return result;
+}
+
+bool hasHitNear (const AnalysisResult& r, double time, int inst, double toleranceSec = 0.03)
+{
+    return std::any_of (r.hits.begin(), r.hits.end(), [&] (const Hit& h) {
+        return std::abs (h.time - time) <= toleranceSec && (inst < 0 || h.effectiveInst() == inst);
+    });
+}
+
+double onsetFMeasure (const AnalysisResult& r, const RenderedLoop& loop)
+{
+    std::set<double> truthTimes, found;
+    for (const auto& t : loop.truth)
+        truthTimes.insert (t.first);
+    for (const auto& h : r.hits)
+        found.insert (h.time);
+    auto matched = [] (const std::set<double>& a, const std::set<double>& b) {
+        int n = 0;
+        for (double t : a)
+            n += std::any_of (b.begin(), b.end(), [t] (double u) { return std::abs (t - u) <= 0.03; }) ? 1 : 0;
+        return n;
+    };
+    const double precision = matched (found, truthTimes) / (double) std::max<size_t> (1, found.size());
+    const double recall = matched (truthTimes, found) / (double) std::max<size_t> (1, truthTimes.size());
+    return precision + recall > 0.0 ? 2.0 * precision * recall / (precision + recall) : 0.0;
+}
+
+void expectSameHits (const AnalysisResult& a, const AnalysisResult& b)
+{
+    ASSERT_EQ (a.hits.size(), b.hits.size());
+    for (size_t i = 0; i < a.hits.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        const Hit& x = a.hits[i];
+        const Hit& y = b.hits[i];
+        EXPECT_EQ (x.id, y.id);
+        EXPECT_EQ (x.time, y.time);
+        EXPECT_EQ (x.velocity, y.velocity);
+        EXPECT_EQ (x.inst, y.inst);
+        EXPECT_EQ (x.suggestion, y.suggestion);
+        EXPECT_EQ (x.runnerUp, y.runnerUp);
+        EXPECT_EQ (x.confidence, y.confidence);
+        EXPECT_EQ (x.runnerUpScore, y.runnerUpScore);
+        EXPECT_EQ (x.onsetScore, y.onsetScore);
+        EXPECT_EQ (x.flagged, y.flagged);
+        EXPECT_TRUE (std::equal (std::begin (x.features.values), std::end (x.features.values),
+                                 std::begin (y.features.values)));
+    }
+    EXPECT_EQ (a.bpm, b.bpm);
+    EXPECT_EQ (a.summary, b.summary);
+    for (int c = 0; c < numInstruments; ++c)
+        EXPECT_EQ (a.separatedStreams[c], b.separatedStreams[c]) << c;
+}
+
+std::vector<std::string> stagesOf (const AnalysisInput& in)
+{
+    std::vector<std::string> stages;
+    analyse (in, {}, 0, [&] (float, const juce::String& s) {
+        stages.push_back (s.toStdString());
+        return true;
+    });
+    return stages;
+}
+
+AnalysisHit workingHit (double time, int inst, float level, float confidence)
+{
+    AnalysisHit h;
+    h.time = time;
+    h.suggestion = inst;
+    h.level = level;
+    h.confidence = confidence;
+    return h;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TEST (AnalysisPipeline, FindsTheHitsTempoAndInstrumentsOfASynthesizedLoop)
+{
+    const auto& loop = grooveLoop();
+    const auto& r = grooveResult();
+
+    EXPECT_NEAR (r.bpm, 120.0, 1.2);
+    EXPECT_DOUBLE_EQ (r.durationSec, loop.samples.size() / rate);
+    EXPECT_EQ (r.analysisAudio.size(), loop.samples.size());
+    EXPECT_GT (onsetFMeasure (r, loop), 0.85);
+
+    int correct = 0;
+    for (const auto& t : loop.truth)
+        correct += hasHitNear (r, t.first, t.second) ? 1 : 0;
+
+    // Of the hits the analysis assigned, most name an instrument that sounds there.
+    int assigned = 0, right = 0;
+    for (const auto& h : r.hits)
+        if (! h.flagged)
+        {
+            ++assigned;
+            right += std::any_of (loop.truth.begin(), loop.truth.end(), [&] (const auto& t) {
+                return t.second == h.inst && std::abs (t.first - h.time) <= 0.03;
+            }) ? 1 : 0;
+        }
+    EXPECT_GT (right / (double) std::max (1, assigned), 0.75) << right << " of " << assigned;
+    EXPECT_GT (correct / (double) loop.truth.size(), 0.6) << correct << " of " << loop.truth.size();
+
+    for (int inst : { (int) Inst::Kick, (int) Inst::Snare, (int) Inst::HatC, (int) Inst::Clap })
+    {
+        SCOPED_TRACE (getInstInfo (inst).key);
+        int found = 0, total = 0;
+        for (const auto& t : loop.truth)
+            if (t.second == inst)
+            {
+                ++total;
+                found += hasHitNear (r, t.first, inst) ? 1 : 0;
+            }
+        EXPECT_GE (found * 2, total);
+    }
+    int toms = 0;
+    for (const auto& t : loop.truth)
+        if (t.second >= Inst::TomL && t.second <= Inst::TomH)
+            toms += hasHitNear (r, t.first, -1) ? 1 : 0;
+    EXPECT_EQ (toms, 3);
+
+    // Kick and hat together on the downbeats: the separation gives both.
+    int both = 0;
+    for (double t : { 0.0, 2.0 })
+        both += hasHitNear (r, t, Inst::Kick) && hasHitNear (r, t, Inst::HatC) ? 1 : 0;
+    EXPECT_GE (both, 1);
+    EXPECT_TRUE (r.separated);
+
+    for (size_t i = 0; i < r.hits.size(); ++i)
+    {
+        EXPECT_EQ (r.hits[i].id, (int) i + 1);
+        if (i > 0)
+        {
+            EXPECT_LE (r.hits[i - 1].time, r.hits[i].time);
+        }
+        EXPECT_GE (r.hits[i].velocity, 0.05f);
+        EXPECT_LE (r.hits[i].velocity, 1.0f);
+        EXPECT_EQ (r.hits[i].flagged, r.hits[i].inst == Inst::Other);
+    }
+    for (int c = 0; c < numInstruments; ++c)
+    {
+        const bool used = std::any_of (r.hits.begin(), r.hits.end(), [c] (const Hit& h) { return h.suggestion == c; });
+        if (! r.separatedStreams[c].empty())
+        {
+            EXPECT_TRUE (used) << c;
+            EXPECT_EQ (r.separatedStreams[c].size(), loop.samples.size());
+        }
+    }
+    EXPECT_TRUE (r.summary.endsWith (" BPM"));
+    EXPECT_TRUE (r.summary.startsWith (juce::String ((int) r.hits.size()) + " hits \xc2\xb7 "));
+}
+
+TEST (AnalysisPipeline, ResultIsTheSameWhateverTheThreadCount)
+{
+    const auto& reference = grooveResult();
+    const auto in = inputOf (grooveLoop().samples);
+    for (int threads : { 1, 3, 8 })
+    {
+        SCOPED_TRACE (threads);
+        expectSameHits (reference, analyse (in, {}, threads));
+    }
+}
+
+TEST (AnalysisPipeline, StemsGiveTheirOwnHitsWithTheirInstrument)
+{
+    const auto loop = grooveEvents();
+    std::vector<LoopEvent> kicks, snares;
+    for (const auto& e : loop)
+    {
+        if (e.inst == Inst::Kick)
+            kicks.push_back (e);
+        if (e.inst == Inst::Snare)
+            snares.push_back (e);
+    }
+    const auto kickStem = renderLoop (kicks, 120.0, 8.0, 77);
+    const auto snareStem = renderLoop (snares, 120.0, 8.0, 78);
+
+    AnalysisInput in;
+    for (const auto* stem : { &kickStem, &snareStem })
+    {
+        Stem s;
+        s.audio.setSize (1, (int) stem->samples.size());
+        std::copy (stem->samples.begin(), stem->samples.end(), s.audio.getWritePointer (0));
+        s.inst = stem == &kickStem ? Inst::Kick : Inst::None;
+        in.stems.push_back (std::move (s));
+    }
+    const auto r = analyse (in);
+
+    EXPECT_FALSE (r.separated);
+    EXPECT_EQ (r.analysisAudio.size(), kickStem.samples.size()); // the sum of the stems
+    EXPECT_GE (r.onsetCount, (int) (kicks.size() + snares.size()));
+    for (const auto& t : kickStem.truth)
+        EXPECT_TRUE (hasHitNear (r, t.first, Inst::Kick)) << t.first;
+    for (const auto& t : snareStem.truth)
+        EXPECT_TRUE (hasHitNear (r, t.first, -1)) << t.first;
+    for (const auto& h : r.hits)
+        if (h.suggestion == Inst::Kick && std::abs (h.confidence - 0.95f) < 1e-6f)
+        {
+            EXPECT_FALSE (h.flagged);
+            EXPECT_NE (h.runnerUp, Inst::Kick);
+        }
+}
+
+TEST (AnalysisPipeline, ReferenceSampleGivesItsInstrumentsTemplate)
+{
+    AnalysisInput in = inputOf (grooveLoop().samples);
+    SynthPatch snare;
+    XorshiftRng rng { 991 };
+    varyPatch (snare, Inst::Snare, rng, 0.3f);
+    const auto oneShot = renderHitFrom (snare, 1.0f, 5, 22050);
+    ReferenceSample ref;
+    ref.inst = Inst::Snare;
+    ref.audio.setSize (2, (int) oneShot.size() + 1000); // 1000 quiet samples before the attack
+    ref.audio.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        std::copy (oneShot.begin(), oneShot.end(), ref.audio.getWritePointer (ch) + 1000);
+    in.references.push_back (ref);
+
+    ReferenceSample tooShort;
+    tooShort.inst = Inst::Clap;
+    tooShort.audio.setSize (1, 511);
+    tooShort.audio.clear();
+    tooShort.audio.setSample (0, 10, 1.0f);
+    in.references.push_back (tooShort);
+
+    const auto r = analyse (in);
+    EXPECT_TRUE (r.hasReference[Inst::Snare]);
+    EXPECT_FALSE (r.hasReference[Inst::Clap]);
+    EXPECT_EQ (r.templateSource[Inst::Snare], -1);
+    EXPECT_GT (r.templateSource[Inst::Kick], 0);
+    for (double t : { 0.5, 1.5, 2.5, 3.5 })
+        EXPECT_TRUE (hasHitNear (r, t, Inst::Snare)) << t;
+}
+
+TEST (AnalysisPipeline, CancelsAtEveryStage)
+{
+    AnalysisInput stemsInput;
+    {
+        Stem s;
+        s.audio.makeCopyOf (inputOf (grooveLoop().samples).mix);
+        stemsInput.stems.push_back (std::move (s));
+    }
+    const auto loopStages = stagesOf (inputOf (grooveLoop().samples));
+    const std::vector<std::string> expected { "Preparing audio",    "Detecting onsets",
+                                              "Extracting features", "Building templates",
+                                              "Separating instruments (NMF)", "Rebuilding streams",
+                                              "Classifying",        "Finalising",
+                                              "Done" };
+    EXPECT_EQ (loopStages, expected);
+    const auto stemStages = stagesOf (stemsInput);
+    const std::vector<std::string> expectedStems { "Preparing audio", "Detecting onsets", "Analysing stems",
+                                                   "Finalising", "Done" };
+    EXPECT_EQ (stemStages, expectedStems);
+
+    for (const auto* in : { &grooveLoop(), static_cast<const RenderedLoop*> (nullptr) })
+    {
+        const AnalysisInput input = in != nullptr ? inputOf (in->samples) : AnalysisInput();
+        const AnalysisInput& used = in != nullptr ? input : stemsInput;
+        const auto& stages = in != nullptr ? loopStages : stemStages;
+        for (size_t stop = 0; stop + 1 < stages.size(); ++stop)
+        {
+            SCOPED_TRACE (stages[stop]);
+            size_t calls = 0;
+            float lastFraction = -1.0f;
+            const auto r = analyse (used, {}, 0, [&] (float fraction, const juce::String&) {
+                EXPECT_GT (fraction, lastFraction);
+                lastFraction = fraction;
+                return calls++ != stop;
+            });
+            EXPECT_EQ (calls, stop + 1);
+            EXPECT_EQ (r.summary, "Analysis cancelled");
+            EXPECT_TRUE (r.hits.empty());
+            EXPECT_EQ (r.bpm, 120.0);
+            EXPECT_EQ (r.loopBeats, 4.0);
+            EXPECT_TRUE (r.analysisAudio.empty());
+        }
+    }
+}
+
+TEST (AnalysisPipeline, TooShortAudioIsReportedAndNotAnalysed)
+{
+    std::vector<float> samples (4096, 0.0f);
+    for (size_t i = 100; i < 600; ++i)
+        samples[i] = std::sin ((float) i * 0.3f) * std::exp (-(float) (i - 100) / 100.0f);
+
+    for (int n : { 0, 4095 })
+    {
+        std::vector<std::string> stages;
+        const auto r = analyse (inputOf ({ samples.begin(), samples.begin() + n }), {}, 0,
+                                [&] (float, const juce::String& s) {
+                                    stages.push_back (s.toStdString());
+                                    return true;
+                                });
+        EXPECT_EQ (r.summary, "Audio too short to analyse");
+        EXPECT_EQ (stages, std::vector<std::string> { "Preparing audio" });
+        EXPECT_TRUE (r.analysisAudio.empty());
+        EXPECT_EQ (r.bpm, 120.0);
+    }
+    EXPECT_EQ (analyse (AnalysisInput()).summary, "Audio too short to analyse");
+
+    const auto r = analyse (inputOf (samples));
+    EXPECT_NE (r.summary, "Audio too short to analyse");
+    EXPECT_EQ (r.analysisAudio.size(), 4096u);
+
+    // 48 kHz is converted first; a rate within half a hertz of 44.1 kHz is taken as it is.
+    EXPECT_EQ (prepareMonoAudio (inputOf (samples).mix, 44100.4).size(), 4096u);
+    EXPECT_EQ (prepareMonoAudio (inputOf (samples).mix, 48000.0).size(), (size_t) (4096 * 44100 / 48000));
+}
+
+TEST (AnalysisPipeline, NonFiniteSamplesAreSilencedAndPoisonNothing)
+{
+    auto samples = grooveLoop().samples;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (size_t i = 5000; i < samples.size(); i += 7919)
+        samples[i] = (i / 7919) % 2 == 0 ? nan : -inf;
+
+    const auto mono = prepareMonoAudio (inputOf (samples).mix, rate);
+    EXPECT_TRUE (std::all_of (mono.begin(), mono.end(), [] (float v) { return std::isfinite (v); }));
+    EXPECT_EQ (prepareMonoAudio (inputOf (grooveLoop().samples).mix, rate), grooveLoop().samples);
+
+    const auto r = analyse (inputOf (samples));
+    EXPECT_GT (onsetFMeasure (r, grooveLoop()), 0.8);
+    for (const auto& h : r.hits)
+    {
+        EXPECT_TRUE (std::isfinite (h.velocity) && std::isfinite (h.confidence) && std::isfinite (h.runnerUpScore));
+        EXPECT_TRUE (std::all_of (std::begin (h.features.values), std::end (h.features.values),
+                                  [] (float v) { return std::isfinite (v); }));
+    }
+    for (const auto& stream : r.separatedStreams)
+        EXPECT_TRUE (std::all_of (stream.begin(), stream.end(), [] (float v) { return std::isfinite (v); }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finalising on hand-made working hits.
+
+TEST (HitFinalising, RemovesDoubleDetectionsButKeepsLouderAndStemHits)
+{
+    struct Case
+    {
+        const char* name;
+        float secondLevelDb;
+        bool stems;
+        size_t kept;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "0.5 dB louder inside the spacing", 0.5f, false, 1 },
+        { "1.5 dB louder inside the spacing", 1.5f, false, 2 },
+        { "stems keep both",                  0.5f, true,  2 },
+    };
+    // clang-format on
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<AnalysisHit> hits { workingHit (1.0, Inst::Kick, -10.0f, 0.9f),
+                                        workingHit (1.04, Inst::Kick, -10.0f + c.secondLevelDb, 0.9f) };
+        AnalysisResult r;
+        finaliseHits (hits, {}, c.stems, r);
+        EXPECT_EQ (r.hits.size(), c.kept);
+    }
+}
+
+TEST (HitFinalising, KeepsOneHitPerInstrumentPerInstantWithStableIds)
+{
+    // One kick from the mix and one from a stream at the same instant, the second louder and
+    // more confident; a hat at the same instant stays.
+    std::vector<AnalysisHit> hits { workingHit (0.5, Inst::HatC, -20.0f, 0.8f),
+                                    workingHit (0.5, Inst::Kick, -10.0f, 0.7f),
+                                    workingHit (0.5, Inst::Kick, -8.0f, 0.9f),
+                                    workingHit (0.25, Inst::Snare, -12.0f, 0.8f) };
+    for (bool stems : { false, true })
+    {
+        auto copy = hits;
+        AnalysisResult r;
+        finaliseHits (copy, {}, stems, r);
+        ASSERT_EQ (r.hits.size(), 3u);
+        EXPECT_EQ (r.hits[0].suggestion, Inst::Snare);
+        EXPECT_EQ (r.hits[1].suggestion, Inst::Kick); // equal times go by instrument
+        EXPECT_FLOAT_EQ (r.hits[1].confidence, 0.9f);
+        EXPECT_EQ (r.hits[2].suggestion, Inst::HatC);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (r.hits[(size_t) i].id, i + 1);
+    }
+}
+
+TEST (HitFinalising, VelocityFlagsAndSummary)
+{
+    EXPECT_NEAR (levelToVelocity (-5.0f, -20.0f, 30.0f), 0.55f, 1e-6f);
+    EXPECT_FLOAT_EQ (levelToVelocity (-5.0f, 0.0f, 30.0f), 1.0f);
+    EXPECT_NEAR (levelToVelocity (-5.0f, -80.0f, 30.0f), 0.1f, 1e-6f);
+
+    std::vector<AnalysisHit> hits;
+    const int insts[] = { Inst::Kick, Inst::Snare, Inst::HatC, Inst::Clap };
+    for (int i = 0; i < 12; ++i)
+        hits.push_back (workingHit (0.25 * i, insts[i % 4], -10.0f, i == 5 ? 0.5f : 0.8f));
+    AnalysisResult r;
+    r.bpm = 120.0;
+    finaliseHits (hits, {}, false, r);
+    EXPECT_EQ (r.summary, juce::String (juce::CharPointer_UTF8 ("12 hits \xc2\xb7 4 instruments \xc2\xb7 1 flagged \xc2\xb7 120.0 BPM")));
+    EXPECT_TRUE (r.hits[5].flagged);
+    EXPECT_EQ (r.hits[5].inst, Inst::Other);
+    EXPECT_EQ (r.hits[5].suggestion, Inst::Snare);
+
+    // A stem hit of a set instrument is never flagged, whatever the threshold.
+    std::vector<AnalysisHit> stemHits { workingHit (0.0, Inst::Kick, -10.0f, 0.95f) };
+    AnalysisOptions strict;
+    strict.confidenceThreshold = 0.99f;
+    AnalysisResult s;
+    finaliseHits (stemHits, strict, true, s);
+    EXPECT_FALSE (s.hits[0].flagged);
+    EXPECT_EQ (s.hits[0].inst, Inst::Kick);
+}
+
+TEST (HitLevel, MeasuresInTheInstrumentsBandAndFloorsPastTheEnd)
+{
+    std::vector<float> x (20000, 0.0f);
+    for (int i = 0; i < 2000; ++i) // faded in and out, so no click reaches the high band
+        x[(size_t) (10000 + i)] = 0.5f * std::sin (2.0f * 3.14159265f * 100.0f * (float) i / 44100.0f)
+                                  * std::sin (3.14159265f * (float) i / 2000.0f);
+    const float low = measureHitLevel (Inst::Kick, x, 10000);
+    const float high = measureHitLevel (Inst::HatC, x, 10000);
+    const float full = measureHitLevel (Inst::Snare, x, 10000);
+    EXPECT_GT (low, high + 20.0f);
+    EXPECT_NEAR (low, full, 1.0f);
+
+    const float silence = hitLevelFromLevels (OnsetLevels {});
+    for (int inst : { (int) Inst::Kick, (int) Inst::HatC, (int) Inst::Snare })
+        EXPECT_EQ (measureHitLevel (inst, x, 40000), silence) << inst;
+    EXPECT_EQ (getMinHitSpacingMs (Inst::Crash), 250.0f);
+    EXPECT_EQ (getMinHitSpacingMs (Inst::Other), 0.0f);
+}
+
+TEST (TemplateSeparation, TemplateFramesAtTheEdgesOfTheSpectrogram)
+{
+    // Two bands, six frames.
+    const std::vector<float> V { 1, 2, 3, 4, 5, 6, //
+                                 10, 0, 0, 0, 0, 10 };
+    const auto first = extractTemplateFrame (V, 2, 6, 0.0);
+    EXPECT_FLOAT_EQ (first[0], (1 + 2 + 3 + 4 + 5) / 5.0f - 0.7f * 1.0f);
+    EXPECT_FLOAT_EQ (first[1], 0.0f); // mean 2 below 0.7 x 10: floored
+    const auto last = extractTemplateFrame (V, 2, 6, 100.0);
+    EXPECT_FLOAT_EQ (last[0], 6.0f - 0.7f * 3.0f);
+    EXPECT_FLOAT_EQ (last[1], 10.0f);
+
+    std::vector<float> v { 3.0f, 4.0f };
+    normaliseL2 (v);
+    EXPECT_FLOAT_EQ (v[0], 0.6f);
+    EXPECT_EQ (referenceAttackStart ({ 0.0f, 0.01f, 0.5f }), 0);
+    std::vector<float> late (1000, 0.0f);
+    late[500] = 0.9f;
+    EXPECT_EQ (referenceAttackStart (late), 412);
+}

@@ -1,0 +1,228 @@
+#include "analysis/SyntheticTrainingSet.h"
+
+#include "analysis/KnnClassifier.h"
+#include "analysis/RoomReverb.h"
+#include "engine/Decibels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+float peakOf (const std::vector<float>& x)
+{
+    float peak = 0.0f;
+    for (float v : x)
+        peak = std::max (peak, std::abs (v));
+    return peak;
+}
+
+// The example built step by step with the generator in hand, every disturbance applied the
+// moment it is drawn. The training draws everything first and renders later; both must give
+// the same samples and leave the generator in the same state.
+SyntheticExample synthesizeInPlace (int c, XorshiftRng& rng, bool augment, int& disturbances)
+{
+    SyntheticExample e;
+    e.samples.assign ((size_t) SyntheticExample::length, 0.0f);
+    e.label = c;
+    e.hitStart = 10584 + (int) (rng.nextFloat() * 0.008f * 44100.0f);
+    const float velocity = std::pow (rng.nextFloat(), 0.7f) * 0.65f + 0.35f;
+    const auto main = renderRandomisedHit (c, rng, velocity, 24255);
+    e.mixIn (main, e.hitStart, 1.0f);
+    const float mainPeak = std::max (1.0e-4f, peakOf (main));
+    if (! augment)
+        return e;
+
+    const auto addHit = [&] (const std::vector<float>& hit, float dB, int offset) {
+        e.mixIn (hit, offset, dbToGain (dB) * mainPeak / std::max (1.0e-4f, peakOf (hit)));
+    };
+    const int bleedList[9] = { Inst::Kick, Inst::TomL, Inst::Doum, Inst::Conga, Inst::Crash,
+                               Inst::Ride, Inst::HatO, Inst::Snare, Inst::Clap };
+
+    if (rng.nextFloat() < 0.45f)
+    {
+        const float choice = rng.nextFloat();
+        const auto index = (std::uint32_t) (rng.step() >> 32);
+        const int inst = choice < 0.65f ? bleedList[index % 9] : (int) (index % 19);
+        const auto hit = renderRandomisedHit (inst, rng, rng.nextFloat() * 0.5f + 0.5f, 26460);
+        const float dB = rng.nextFloat() * 20.0f - 12.0f;
+        addHit (hit, dB, e.hitStart - (int) ((rng.nextFloat() * 0.19f + 0.03f) * 44100.0f));
+        disturbances |= 1;
+    }
+    if (rng.nextFloat() < 0.35f)
+    {
+        int candidate = c;
+        std::uint64_t d = 0;
+        for (int n = 0;; ++n)
+        {
+            const bool test = n > 7 ? false
+                                    : (candidate == c || std::strcmp (getInstInfo (candidate).group, getInstInfo (c).group) == 0);
+            d = rng.step();
+            if (! test)
+                break;
+            candidate = (int) ((std::uint32_t) (d >> 32) % 19);
+        }
+        const float v = 0.4f + 0.6f * ((float) (d >> 40) * 5.9604645e-8f);
+        const auto hit = renderRandomisedHit (candidate, rng, v, 19845);
+        const float dB = -(rng.nextFloat() * 14.0f + 6.0f);
+        addHit (hit, dB, e.hitStart + (int) ((rng.nextFloat() * 0.023f - 0.015f) * 44100.0f));
+        disturbances |= 2;
+    }
+    if (rng.nextFloat() < 0.4f)
+    {
+        const int t = (int) ((rng.nextFloat() * 0.195f + 0.045f) * 44100.0f);
+        const int inst = (int) ((std::uint32_t) (rng.step() >> 32) % 19);
+        const auto hit = renderRandomisedHit (inst, rng, rng.nextFloat() * 0.6f + 0.4f, 15434);
+        addHit (hit, rng.nextFloat() * 13.0f - 10.0f, e.hitStart + t);
+        e.windowLength = std::max (882, t - 44);
+        disturbances |= 4;
+    }
+    if (rng.nextFloat() < 0.3f)
+    {
+        const float a = rng.nextFloat() * 1.6f - 0.6f;
+        const float p = std::exp (-0.35618967f);
+        float lp = 0.0f;
+        for (float& x : e.samples)
+        {
+            lp = (1.0f - p) * x + p * lp;
+            x = x + (x - lp) * a;
+        }
+        disturbances |= 8;
+    }
+    if (rng.nextFloat() < 0.3f)
+    {
+        const float dB = rng.nextFloat() * 9.0f - 16.0f;
+        const float decay = rng.nextFloat() * 0.37f + 0.08f;
+        applyRoomReverb (e.samples, decay, dB, rng, 44100.0);
+        disturbances |= 16;
+    }
+    if (rng.nextFloat() < 0.5f)
+    {
+        const float g = dbToGain (-(rng.nextFloat() * 23.0f + 32.0f)) * mainPeak;
+        float s = 0.0f;
+        for (float& x : e.samples)
+        {
+            const float u1 = rng.nextFloat();
+            const float u2 = rng.nextFloat();
+            s = (2.0f * u1 - 1.0f) * 0.03f + 0.97f * s;
+            x = x + g * ((2.0f * u2 - 1.0f) * 0.5f + 8.0f * s);
+        }
+        disturbances |= 32;
+    }
+    return e;
+}
+} // namespace
+
+TEST (SyntheticTrainingSet, SeedingGivesTheKnownGeneratorStates)
+{
+    EXPECT_EQ (makeTrainingGenerator (2026).state, 0x62EF754AB53455D2ULL);
+
+    // The seed whose product with the golden-ratio constant plus 0x1234567 wraps to 0: the
+    // constant is odd, so it has an inverse modulo 2^64 (Newton's iteration doubles its bits).
+    const std::uint64_t golden = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t inverse = golden;
+    for (int i = 0; i < 6; ++i)
+        inverse *= 2 - golden * inverse;
+    ASSERT_EQ (golden * inverse, 1u);
+    const auto zeroSeed = (std::int64_t) ((0 - 0x1234567ULL) * inverse);
+
+    XorshiftRng one { 1 };
+    one.step();
+    one.step();
+    EXPECT_EQ (makeTrainingGenerator (zeroSeed).state, one.state);
+}
+
+TEST (SyntheticTrainingSet, ExamplesEqualTheStepByStepConstruction)
+{
+    // Twenty augmented examples in a row from one generator cover every disturbance; the
+    // plain ones are the main hit alone at 240 to 248 ms.
+    int covered = 0;
+    XorshiftRng rng = makeTrainingGenerator (11), reference = rng;
+    for (int i = 0; i < 24; ++i)
+    {
+        const int inst = (i * 7) % 19;
+        const bool augment = i % 4 != 3;
+        SCOPED_TRACE (testing::Message() << "example " << i << ", instrument " << inst);
+
+        const auto e = synthesizeTrainingExample (inst, rng, augment);
+        const auto expected = synthesizeInPlace (inst, reference, augment, covered);
+        ASSERT_EQ (rng.state, reference.state);
+        EXPECT_EQ (e.label, inst);
+        EXPECT_EQ (e.hitStart, expected.hitStart);
+        EXPECT_EQ (e.windowLength, expected.windowLength);
+        ASSERT_EQ (e.samples, expected.samples);
+
+        EXPECT_GE (e.hitStart, 10584);
+        EXPECT_LE (e.hitStart, 10584 + 352);
+        EXPECT_TRUE (e.windowLength == 11025 || (e.windowLength >= 1940 && e.windowLength < 10540));
+        if (! augment)
+        {
+            EXPECT_EQ (e.windowLength, 11025);
+            for (int s = 0; s < e.hitStart; ++s)
+                ASSERT_EQ (e.samples[(size_t) s], 0.0f);
+        }
+    }
+    EXPECT_EQ (covered, 63); // bleed, simultaneous, later hit, tilt, room and noise all ran
+}
+
+TEST (SyntheticTrainingSet, RoomAdvancesTheGeneratorAlikeForAnEmptySignal)
+{
+    // The training steps the generator past a room by running it on nothing.
+    for (float decay : { 0.08f, 0.2f, 0.45f })
+    {
+        SCOPED_TRACE (decay);
+        std::vector<float> nothing, signal (37926, 0.1f);
+        XorshiftRng a { 777 }, b { 777 };
+        applyRoomReverb (nothing, decay, -10.0f, a, 44100.0);
+        applyRoomReverb (signal, decay, -10.0f, b, 44100.0);
+        EXPECT_EQ (a.state, b.state);
+    }
+}
+
+TEST (SyntheticTrainingSet, MixInAddsWithinTheBufferOnly)
+{
+    SyntheticExample e;
+    e.samples.assign (10, 1.0f);
+    e.mixIn ({ 1.0f, 2.0f, 3.0f }, -1, 2.0f);
+    e.mixIn ({ 1.0f, 2.0f, 3.0f }, 8, 1.0f);
+    e.mixIn ({ 5.0f }, 10, 1.0f);
+    e.mixIn ({ 5.0f }, -2147483647, 1.0f);
+    const std::vector<float> expected { 5.0f, 7.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 2.0f, 3.0f };
+    EXPECT_EQ (e.samples, expected);
+}
+
+TEST (SyntheticTrainingSet, TrainingIsReproducibleAndIndependentOfTheThreadCount)
+{
+    const TrainingConfig config { 2, 0.55f, 2026 };
+    KnnClassifier oneThread;
+    trainClassifierOnSyntheticHits (oneThread, config, 1);
+
+    ASSERT_TRUE (oneThread.isFinalised());
+    ASSERT_EQ (oneThread.getNumExamples(), 38);
+    for (int i = 0; i < 38; ++i)
+    {
+        EXPECT_EQ (oneThread.getExamples()[(size_t) i].label, i / 2); // in instrument order, never "other"
+        EXPECT_EQ (oneThread.getExamples()[(size_t) i].weight, 1.0f);
+    }
+
+    for (int threads : { 1, 3, 8, 100 })
+    {
+        SCOPED_TRACE (threads);
+        KnnClassifier again;
+        again.addPendingExample (FeatureVector {}, Inst::Kick, 1.0f); // reset first
+        trainClassifierOnSyntheticHits (again, config, threads);
+        EXPECT_TRUE (again == oneThread);
+    }
+
+    KnnClassifier otherSeed;
+    trainClassifierOnSyntheticHits (otherSeed, { 2, 0.55f, 2027 }, 4);
+    EXPECT_FALSE (otherSeed == oneThread);
+
+    KnnClassifier empty;
+    trainClassifierOnSyntheticHits (empty, { 0, 0.55f, 2026 }, 4);
+    EXPECT_EQ (empty.getNumExamples(), 0);
+    EXPECT_FALSE (empty.isFinalised());
+}
