@@ -23,9 +23,7 @@ DuvaKAudioProcessor::DuvaKAudioProcessor()
 DuvaKAudioProcessor::~DuvaKAudioProcessor()
 {
     stopTimer();
-    cancelRequested.store (true);
-    if (analysisThread.joinable())
-        analysisThread.join();
+    stopAnalysis();
 }
 
 juce::AudioProcessorEditor* DuvaKAudioProcessor::createEditor()
@@ -63,6 +61,9 @@ void DuvaKAudioProcessor::setSlotParameter (int inst, const char* suffix, float 
 
 void DuvaKAudioProcessor::timerCallback()
 {
+    adoptPendingResult();
+    if (analysing.load())
+        notifyListeners();
     releaseRetiredObjects();
 }
 

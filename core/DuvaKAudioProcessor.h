@@ -6,8 +6,11 @@
 
 #include "core/DocumentRecords.h"
 #include "core/FactoryGrooves.h"
+#include "core/Groove.h"
 #include "core/InstrumentTable.h"
 #include "core/Parameters.h"
+#include "analysis/AnalysisTypes.h"
+#include "analysis/KnnClassifier.h"
 #include "core/PreviewSnapshots.h"
 #include "engine/Engine.h"
 #include "engine/SharedSnapshot.h"
@@ -16,6 +19,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -33,6 +38,14 @@ public:
         float gainDb = 0.0f, pan = 0.0f;
         bool mute = false, solo = false;
         float hybSynth = 0.6f, hybSample = 0.75f, velSense = 1.0f;
+    };
+
+    // The editor's view of the document: told after every change it must show.
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void processorChanged() = 0;
     };
 
     DuvaKAudioProcessor();
@@ -63,6 +76,46 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    // The document (message thread). Operations that change what the views show notify the
+    // listeners; those that change the hits also rebuild the preview snapshot.
+    void addListener (Listener* listener) { listeners.add (listener); }
+    void removeListener (Listener* listener) { listeners.remove (listener); }
+    void notifyListeners();
+
+    // Shows the lanes of the instruments present in the hits (all of them when none is).
+    void updateLanes();
+    // Replaces the loaded audio and the hits by a groove, as if it had been analysed.
+    void applyGroove (const Groove& groove);
+    void applyFactoryGroove (int index);
+    // Loading starts an analysis; false (and nothing changed) when the file gives no audio.
+    bool loadLoop (const juce::File& file);
+    // insts[i] is the instrument of files[i] (Inst::None lets the classifier decide).
+    bool loadStems (const juce::Array<juce::File>& files, const std::vector<int>& insts);
+    bool addReferenceSample (const juce::File& file, int inst);
+    void reanalyse();
+    // Velocity layers from the files into the slot's bank; false keeps the old bank.
+    bool setSlotSamples (int slot, const juce::Array<juce::File>& files);
+    // Snaps every hit to the grid (nothing without a grid).
+    void quantizeAllHits();
+
+    // Hit editing (message thread).
+    void addHit (double time, int inst, float velocity);
+    void deleteHit (int id);
+    void setHitVelocity (int id, float velocity);
+    // Assigns the instrument and teaches the classifier the hit's features.
+    void relabelHit (int id, int inst);
+
+    //==============================================================================
+    // Analysis hand-off. One worker thread at a time; each run works on its own copy of the
+    // inputs, options and examples taken when it starts, so the document can change meanwhile.
+    // Stops the running analysis (if any) and starts a new one (message thread).
+    void startAnalysis();
+    // The last stage text a run reported (message thread).
+    juce::String getStatusText() const;
+    // The worker's progress callback: false once a cancel was requested.
+    bool reportAnalysisProgress (float fraction, const juce::String& stage);
 
     //==============================================================================
     // Preview and transport (message thread).
@@ -102,8 +155,11 @@ public:
     juce::String selectedGrooveName;
     Engine engine;
     NoteMap noteMap;
+    AnalysisOptions analysisOptions;
+    AnalysisInput analysisInput;
     AnalysisResult result;
     std::vector<TrainingExample> userExamples;
+    std::shared_ptr<KnnClassifier> classifier; // written by the worker only, before its pipeline runs
     juce::File sourceFile;
     QuantizeSettings quantize;
     const std::vector<Groove> factoryGrooves;
@@ -115,9 +171,10 @@ public:
     std::atomic<bool> cancelRequested { false };
     std::atomic<float> progress { 0.0f };
     juce::String statusText;        // guarded by statusLock
-    platform::CriticalSection statusLock;
+    mutable platform::CriticalSection statusLock;
     std::atomic<bool> resultReady { false };
-    AnalysisResult pendingResult;
+    AnalysisResult pendingResult;   // guarded by pendingLock
+    std::mutex pendingLock;
     std::atomic<float> outputPeak { 0.0f };
     RetireList<PreviewSet> retiredPreviewSets;
     RetireList<PreviewAudioSet> retiredPreviewAudio;
@@ -133,9 +190,23 @@ public:
     double lastHostPpq = 0.0;
     bool wasSynced = false;
     std::atomic<bool> restartRequested { false };
+    juce::ListenerList<Listener> listeners;
 
 private:
     void timerCallback() override;
+
+    // What one analysis run reads: its own copy, immutable while it runs.
+    struct AnalysisJob
+    {
+        AnalysisInput input;
+        AnalysisOptions options;
+        std::vector<TrainingExample> examples;
+    };
+    void runAnalysisWorker (std::shared_ptr<const AnalysisJob> job);
+    // Cancels and joins the running worker, then clears the cancel request.
+    void stopAnalysis();
+    // Takes a finished run's result into the document (the timer).
+    void adoptPendingResult();
 
     // Audio-thread steps of processBlock.
     void copyParametersIntoSlots() noexcept;

@@ -1,0 +1,124 @@
+// The analysis hand-off: one worker thread at a time runs the pipeline on its own copy of the
+// inputs and leaves its result in the hand-over slot, which the 33 ms timer adopts.
+
+#include "core/DuvaKAudioProcessor.h"
+
+#include "analysis/AnalysisPipeline.h"
+#include "analysis/SharedClassifier.h"
+
+#include <system_error>
+
+void DuvaKAudioProcessor::stopAnalysis()
+{
+    cancelRequested.store (true);
+    if (analysisThread.joinable())
+        analysisThread.join();
+    cancelRequested.store (false);
+    analysing.store (false);
+}
+
+void DuvaKAudioProcessor::startAnalysis()
+{
+    stopAnalysis();
+    analysing.store (true);
+    progress.store (0.0f);
+
+    auto job = std::make_shared<AnalysisJob>();
+    job->input.mix.makeCopyOf (analysisInput.mix);
+    job->input.sampleRate = analysisInput.sampleRate;
+    for (const auto& stem : analysisInput.stems)
+    {
+        Stem copy;
+        copy.audio.makeCopyOf (stem.audio);
+        copy.sampleRate = stem.sampleRate;
+        copy.name = stem.name;
+        copy.inst = stem.inst;
+        job->input.stems.push_back (std::move (copy));
+    }
+    for (const auto& ref : analysisInput.references)
+    {
+        ReferenceSample copy;
+        copy.audio.makeCopyOf (ref.audio);
+        copy.sampleRate = ref.sampleRate;
+        copy.inst = ref.inst;
+        job->input.references.push_back (std::move (copy));
+    }
+    job->options = analysisOptions;
+    job->examples = userExamples;
+
+    try
+    {
+        analysisThread = std::thread ([this, job = std::shared_ptr<const AnalysisJob> (std::move (job))] {
+            runAnalysisWorker (job);
+        });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread could be started: report it instead of staying "analysing" for ever.
+        analysing.store (false);
+        const platform::ScopedLock sl (statusLock);
+        statusText = "Analysis could not start";
+    }
+}
+
+void DuvaKAudioProcessor::runAnalysisWorker (std::shared_ptr<const AnalysisJob> job)
+{
+    if (classifier == nullptr)
+        classifier = getSharedClassifier();
+
+    auto callback = [this] (float fraction, const juce::String& stage) { return reportAnalysisProgress (fraction, stage); };
+    AnalysisResult r = runAnalysisPipeline (job->input, job->options, *classifier, job->examples, callback);
+
+    if (! cancelRequested.load())
+    {
+        {
+            const std::lock_guard<std::mutex> guard (pendingLock);
+            pendingResult = std::move (r);
+        }
+        resultReady.exchange (true);
+    }
+    analysing.exchange (false);
+}
+
+bool DuvaKAudioProcessor::reportAnalysisProgress (float fraction, const juce::String& stage)
+{
+    progress.store (fraction);
+    {
+        const platform::ScopedLock sl (statusLock);
+        statusText = stage;
+    }
+    return ! cancelRequested.load();
+}
+
+juce::String DuvaKAudioProcessor::getStatusText() const
+{
+    const platform::ScopedLock sl (statusLock);
+    return statusText;
+}
+
+void DuvaKAudioProcessor::adoptPendingResult()
+{
+    if (! resultReady.exchange (false))
+        return;
+    {
+        const std::lock_guard<std::mutex> guard (pendingLock);
+        result = std::move (pendingResult);
+        pendingResult = AnalysisResult();
+    }
+    for (auto& h : result.hits)
+        h.id = nextHitId++;
+
+    updateLanes();
+    viewOffset = 0.0;
+    viewZoom = 1.0;
+    rebuildPreviewAudioSet();
+
+    const bool quantizes = autoQuantize && result.bpm > 0.0 && quantize.division >= 1;
+    if (autoQuantize)
+        quantizeAllHits();
+    if (! quantizes)
+    {
+        rebuildPreviewSet();
+        notifyListeners();
+    }
+}

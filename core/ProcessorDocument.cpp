@@ -1,0 +1,238 @@
+// The document operations: loading audio, grooves, lanes, quantizing, slot samples, and the
+// hit edits. All run on the message thread.
+
+#include "core/DuvaKAudioProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+void sortHitsByTime (std::vector<Hit>& hits)
+{
+    std::stable_sort (hits.begin(), hits.end(), [] (const Hit& a, const Hit& b) { return a.time < b.time; });
+}
+
+float clampVelocity (float v) noexcept
+{
+    return std::isfinite (v) ? std::clamp (v, 0.0f, 1.0f) : 0.0f;
+}
+
+Hit* findHit (std::vector<Hit>& hits, int id) noexcept
+{
+    for (auto& h : hits)
+        if (h.id == id)
+            return &h;
+    return nullptr;
+}
+} // namespace
+
+// GCC 12 mistakes the list's safe-iteration bookkeeping for a dangling pointer.
+#if defined(__GNUC__) && ! defined(__clang__) && __GNUC__ >= 12
+ #pragma GCC diagnostic push
+ #pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+void DuvaKAudioProcessor::notifyListeners()
+{
+    listeners.call ([] (Listener& l) { l.processorChanged(); });
+}
+#if defined(__GNUC__) && ! defined(__clang__) && __GNUC__ >= 12
+ #pragma GCC diagnostic pop
+#endif
+
+void DuvaKAudioProcessor::updateLanes()
+{
+    bool present[numInstruments] = {};
+    bool any = false;
+    for (const auto& h : result.hits)
+    {
+        const int inst = h.effectiveInst();
+        if (inst >= 0 && inst < numInstruments)
+            present[inst] = any = true;
+    }
+    for (int i = 0; i < numInstruments; ++i)
+        lanes[i] = any ? present[i] : true;
+}
+
+void DuvaKAudioProcessor::applyGroove (const Groove& groove)
+{
+    stopAnalysis();
+    resultReady.store (false);
+
+    analysisInput.mix.setSize (0, 0);
+    analysisInput.stems.clear();
+    sourceFile = juce::File();
+
+    AnalysisResult r;
+    r.bpm = groove.bpm;
+    r.loopBeats = groove.loopBeats;
+    r.durationSec = groove.loopBeats * 60.0 / std::max (groove.bpm, 1.0);
+    r.tempoConfidence = 1.0;
+    r.summary = groove.name + " (" + groove.genre + ")";
+    r.hits.reserve (groove.hits.size());
+    for (const auto& g : groove.hits)
+    {
+        Hit h;
+        h.id = nextHitId++;
+        h.time = g.time;
+        h.velocity = clampVelocity (g.velocity);
+        h.inst = h.suggestion = g.inst;
+        h.runnerUp = Inst::Other;
+        h.confidence = 1.0f;
+        h.userEdited = true;
+        r.hits.push_back (h);
+    }
+    result = std::move (r);
+
+    updateLanes();
+    viewZoom = 1.0;
+    viewOffset = 0.0;
+    rebuildPreviewAudioSet();
+    rebuildPreviewSet();
+    notifyListeners();
+}
+
+void DuvaKAudioProcessor::applyFactoryGroove (int index)
+{
+    if (index >= 0 && index < (int) factoryGrooves.size())
+        applyGroove (factoryGrooves[(size_t) index]);
+}
+
+bool DuvaKAudioProcessor::loadLoop (const juce::File& file)
+{
+    const auto data = Engine::loadSampleFile (file);
+    if (data == nullptr || data->buffer.getNumSamples() == 0)
+        return false;
+
+    analysisInput.mix.makeCopyOf (data->buffer);
+    analysisInput.sampleRate = data->sampleRate;
+    analysisInput.stems.clear();
+    sourceFile = file;
+    startAnalysis();
+    return true;
+}
+
+bool DuvaKAudioProcessor::loadStems (const juce::Array<juce::File>& files, const std::vector<int>& insts)
+{
+    std::vector<Stem> stems;
+    for (int i = 0; i < files.size(); ++i)
+    {
+        const auto data = Engine::loadSampleFile (files[i]);
+        if (data == nullptr || data->buffer.getNumSamples() == 0)
+            continue;
+        Stem stem;
+        stem.audio.makeCopyOf (data->buffer);
+        stem.sampleRate = data->sampleRate;
+        stem.name = files[i].getFileName();
+        const int inst = (size_t) i < insts.size() ? insts[(size_t) i] : Inst::None;
+        stem.inst = (inst >= 0 && inst < numInstruments) ? inst : Inst::None;
+        stems.push_back (std::move (stem));
+    }
+    if (stems.empty())
+        return false;
+
+    analysisInput.mix.setSize (0, 0);
+    analysisInput.stems = std::move (stems);
+    sourceFile = juce::File();
+    startAnalysis();
+    return true;
+}
+
+bool DuvaKAudioProcessor::addReferenceSample (const juce::File& file, int inst)
+{
+    const auto data = Engine::loadSampleFile (file);
+    if (data == nullptr || data->buffer.getNumSamples() == 0)
+        return false;
+
+    ReferenceSample ref;
+    ref.audio.makeCopyOf (data->buffer);
+    ref.sampleRate = data->sampleRate;
+    ref.inst = clampInst (inst);
+    analysisInput.references.push_back (std::move (ref));
+    reanalyse();
+    return true;
+}
+
+void DuvaKAudioProcessor::reanalyse()
+{
+    if (analysisInput.mix.getNumSamples() > 0 || ! analysisInput.stems.empty())
+        startAnalysis();
+}
+
+bool DuvaKAudioProcessor::setSlotSamples (int slot, const juce::Array<juce::File>& files)
+{
+    if (slot < 0 || slot >= numInstruments)
+        return false;
+    auto layers = Engine::loadVelocityLayers (files);
+    if (layers.empty())
+        return false;
+    engine.slots[slot].bank.store (std::make_shared<const Engine::SampleBank> (std::move (layers)));
+    return true;
+}
+
+void DuvaKAudioProcessor::quantizeAllHits()
+{
+    if (result.bpm <= 0.0 || quantize.division < 1)
+        return;
+    for (auto& h : result.hits)
+        h.time = std::max (0.0, snapToGrid (h.time, result.bpm, quantize));
+    sortHitsByTime (result.hits);
+    rebuildPreviewSet();
+    notifyListeners();
+}
+
+//==============================================================================
+void DuvaKAudioProcessor::addHit (double time, int inst, float velocity)
+{
+    Hit h;
+    h.id = nextHitId++;
+    double t = std::isfinite (time) ? std::max (time, 0.0) : 0.0;
+    if (autoQuantize && result.bpm > 0.0 && quantize.division > 0)
+        t = std::max (0.0, snapToGrid (t, result.bpm, quantize));
+    h.time = t;
+    h.velocity = clampVelocity (velocity);
+    h.inst = h.suggestion = clampInst (inst);
+    h.runnerUp = Inst::Other;
+    h.confidence = 1.0f;
+    h.userEdited = true;
+    result.hits.push_back (h);
+
+    sortHitsByTime (result.hits);
+    rebuildPreviewSet();
+    notifyListeners();
+}
+
+void DuvaKAudioProcessor::deleteHit (int id)
+{
+    auto& hits = result.hits;
+    hits.erase (std::remove_if (hits.begin(), hits.end(), [id] (const Hit& h) { return h.id == id; }), hits.end());
+    rebuildPreviewSet();
+    notifyListeners();
+}
+
+void DuvaKAudioProcessor::setHitVelocity (int id, float velocity)
+{
+    Hit* h = findHit (result.hits, id);
+    if (h == nullptr)
+        return;
+    h->velocity = clampVelocity (velocity);
+    h->userEdited = true;
+    rebuildPreviewSet();
+    notifyListeners();
+}
+
+void DuvaKAudioProcessor::relabelHit (int id, int inst)
+{
+    Hit* h = findHit (result.hits, id);
+    if (h == nullptr)
+        return;
+    h->inst = clampInst (inst);
+    h->flagged = false;
+    h->userEdited = true;
+    // Entered, groove and restored hits carry no measurements: an all-zero example would teach
+    // the classifier that silence is this instrument.
+    if (! h->features.isZero())
+        userExamples.push_back ({ h->features, h->inst });
+    rebuildPreviewSet();
+    notifyListeners();
+}

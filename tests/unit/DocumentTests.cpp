@@ -1,0 +1,188 @@
+#include "core/DuvaKAudioProcessor.h"
+#include "engine/DrumSynthVoice.h"
+#include "engine/FactoryPatches.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+struct CountingListener : DuvaKAudioProcessor::Listener
+{
+    int calls = 0;
+    void processorChanged() override { ++calls; }
+};
+
+class Document : public ::testing::Test
+{
+protected:
+    void SetUp() override { processor.addListener (&listener); }
+    void TearDown() override { processor.removeListener (&listener); }
+
+    DuvaKAudioProcessor processor;
+    CountingListener listener;
+};
+
+juce::File writeWav (const juce::File& file, const std::vector<float>& samples, double rate = 44100.0)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), rate, 1, 24, {}, 0));
+    juce::AudioBuffer<float> b (1, (int) samples.size());
+    b.copyFrom (0, 0, samples.data(), (int) samples.size());
+    writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+    return file;
+}
+} // namespace
+
+TEST_F (Document, ApplyGrooveReplacesTheHits)
+{
+    processor.nextHitId = 40;
+    Groove g ("Test Groove", "House", 90.0, 16.0);
+    g.addStep (0, Inst::Kick, 1.0f);
+    g.addStep (4, Inst::Snare, 1.4f); // clamped to 1
+    g.addStep (8, Inst::HatC, 0.5f);
+    processor.applyGroove (g);
+
+    const auto& r = processor.result;
+    EXPECT_NEAR (r.durationSec, 16.0 * 60.0 / 90.0, 1e-12);
+    EXPECT_EQ (r.summary, "Test Groove (House)");
+    EXPECT_EQ (r.tempoConfidence, 1.0);
+    ASSERT_EQ (r.hits.size(), 3u);
+    EXPECT_EQ (r.hits[0].id, 40);
+    EXPECT_EQ (r.hits[2].id, 42);
+    EXPECT_EQ (r.hits[1].velocity, 1.0f);
+    EXPECT_TRUE (r.hits[1].userEdited);
+    EXPECT_EQ (r.hits[1].confidence, 1.0f);
+    EXPECT_TRUE (processor.lanes[Inst::Snare]);
+    EXPECT_FALSE (processor.lanes[Inst::Clap]);
+    EXPECT_EQ (processor.previewSet.load()->notes.size(), 3u);
+    EXPECT_EQ (listener.calls, 1);
+
+    processor.applyGroove (Groove ("Zero", "User", 0.0, 4.0));
+    EXPECT_EQ (processor.result.durationSec, 240.0);
+    EXPECT_TRUE (processor.lanes[Inst::Clap]); // no hits: every lane on
+
+    processor.applyFactoryGroove (36); // outside the list: nothing
+    processor.applyFactoryGroove (-1);
+    EXPECT_EQ (processor.result.summary, "Zero (User)");
+    processor.applyFactoryGroove (0);
+    EXPECT_EQ (processor.result.summary, processor.factoryGrooves[0].name + " (" + processor.factoryGrooves[0].genre + ")");
+}
+
+TEST_F (Document, LanesFollowTheHits)
+{
+    processor.addHit (0.1, Inst::Other, 0.8f);
+    processor.updateLanes();
+    for (int i = 0; i < numInstruments; ++i)
+        EXPECT_EQ (processor.lanes[i], i == Inst::Other) << i;
+
+    // An instrument index out of range (a damaged hit) is ignored.
+    processor.result.hits[0].inst = 57;
+    processor.updateLanes();
+    EXPECT_TRUE (processor.lanes[Inst::Kick]);
+}
+
+TEST_F (Document, HitEdits)
+{
+    processor.addHit (-1.0, Inst::Snare, 1.7f);
+    ASSERT_EQ (processor.result.hits.size(), 1u);
+    EXPECT_EQ (processor.result.hits[0].time, 0.0);
+    EXPECT_EQ (processor.result.hits[0].velocity, 1.0f);
+    EXPECT_TRUE (processor.result.hits[0].userEdited);
+
+    processor.autoQuantize = true; // but no grid: stays put
+    processor.addHit (0.3, Inst::Kick, 0.8f);
+    EXPECT_EQ (processor.result.hits[1].time, 0.3);
+
+    processor.quantize.division = 16; // 120 BPM: 0.125 s grid
+    processor.addHit (0.2, Inst::HatC, 0.5f);
+    EXPECT_EQ (processor.result.hits[1].time, 0.25);
+    EXPECT_EQ (processor.result.hits[2].time, 0.3); // kept sorted
+
+    const int kickId = processor.result.hits[2].id;
+    processor.setHitVelocity (kickId, -3.0f);
+    EXPECT_EQ (processor.result.hits[2].velocity, 0.0f);
+
+    // An entered hit has no measurements: reassigning it teaches nothing.
+    processor.relabelHit (kickId, Inst::TomL);
+    EXPECT_EQ (processor.result.hits[2].inst, Inst::TomL);
+    EXPECT_TRUE (processor.userExamples.empty());
+
+    processor.result.hits[2].features[3] = 0.5f;
+    processor.relabelHit (kickId, Inst::TomH);
+    ASSERT_EQ (processor.userExamples.size(), 1u);
+    EXPECT_EQ (processor.userExamples[0].label, Inst::TomH);
+    EXPECT_EQ (processor.userExamples[0].features[3], 0.5f);
+
+    const int before = listener.calls;
+    processor.deleteHit (12345); // no such hit: still notifies
+    EXPECT_EQ (listener.calls, before + 1);
+    processor.deleteHit (kickId);
+    EXPECT_EQ (processor.result.hits.size(), 2u);
+    EXPECT_EQ (processor.previewSet.load()->notes.size(), 2u);
+}
+
+TEST_F (Document, QuantizeAllHitsIsIdempotent)
+{
+    processor.quantize.division = 0;
+    processor.addHit (0.31, Inst::Kick, 0.8f);
+    const int before = listener.calls;
+    processor.quantizeAllHits(); // no grid: nothing, no notification
+    EXPECT_EQ (processor.result.hits[0].time, 0.31);
+    EXPECT_EQ (listener.calls, before);
+
+    processor.quantize.division = 16;
+    processor.quantize.swing = true;
+    processor.quantize.swingAmount = 0.5f;
+    for (double t : { 0.05, 0.13, 0.19, 0.4, 0.44, 0.61 })
+        processor.addHit (t, Inst::HatC, 0.5f);
+    processor.quantizeAllHits();
+    std::vector<double> once;
+    for (const auto& h : processor.result.hits)
+        once.push_back (h.time);
+    processor.quantizeAllHits();
+    for (size_t i = 0; i < once.size(); ++i)
+        EXPECT_NEAR (processor.result.hits[i].time, once[i], 1e-12);
+}
+
+TEST_F (Document, LoadingRejectsFilesWithoutAudio)
+{
+    const auto dir = juce::File::createTempFile ("duvak-doc");
+    dir.createDirectory();
+    const auto garbage = dir.getChildFile ("garbage.wav");
+    garbage.replaceWithText ("not audio at all");
+
+    EXPECT_FALSE (processor.loadLoop (garbage));
+    EXPECT_FALSE (processor.loadLoop (dir.getChildFile ("missing.wav")));
+    EXPECT_FALSE (processor.addReferenceSample (garbage, Inst::Kick));
+    EXPECT_FALSE (processor.loadStems ({ garbage }, { Inst::Kick }));
+    EXPECT_FALSE (processor.setSlotSamples (Inst::Kick, { garbage }));
+    EXPECT_FALSE (processor.analysing.load());
+    EXPECT_EQ (processor.analysisInput.mix.getNumChannels(), 0);
+    dir.deleteRecursively();
+}
+
+TEST_F (Document, StemsMatchInstrumentsByFilePosition)
+{
+    const auto dir = juce::File::createTempFile ("duvak-stems");
+    dir.createDirectory();
+    std::vector<float> tone (4410);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * std::sin ((float) i * 0.05f) * std::exp (-(float) i / 800.0f);
+    const auto a = writeWav (dir.getChildFile ("a.wav"), tone);
+    const auto broken = dir.getChildFile ("b.wav");
+    broken.replaceWithText ("RIFF????WAVEjunk");
+    const auto c = writeWav (dir.getChildFile ("c.wav"), tone);
+
+    ASSERT_TRUE (processor.loadStems ({ a, broken, c }, { Inst::Kick, Inst::Snare, Inst::HatC }));
+    ASSERT_EQ (processor.analysisInput.stems.size(), 2u);
+    EXPECT_EQ (processor.analysisInput.stems[0].inst, Inst::Kick);
+    EXPECT_EQ (processor.analysisInput.stems[1].inst, Inst::HatC);
+    EXPECT_EQ (processor.analysisInput.stems[1].name, "c.wav");
+    EXPECT_EQ (processor.analysisInput.mix.getNumChannels(), 0);
+    EXPECT_TRUE (processor.analysing.load() || processor.resultReady.load());
+    dir.deleteRecursively();
+}
