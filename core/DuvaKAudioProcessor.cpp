@@ -5,6 +5,7 @@
 DuvaKAudioProcessor::DuvaKAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "PARAMS", createParameterLayout()),
+      factoryKits (createFactoryKits()),
       factoryGrooves (createFactoryGrooves()),
       params (parameters)
 {

@@ -7,6 +7,7 @@
 #include "core/DocumentRecords.h"
 #include "core/FactoryGrooves.h"
 #include "core/Groove.h"
+#include "engine/Kit.h"
 #include "core/InstrumentTable.h"
 #include "core/Parameters.h"
 #include "analysis/AnalysisTypes.h"
@@ -31,14 +32,7 @@ public:
     using PreviewSet = ::PreviewSet;
     using PreviewAudioSet = ::PreviewAudioSet;
 
-    // The mix fields of one slot, as the host parameters carry them.
-    struct SlotMix
-    {
-        int mode = SlotMode::Synth;
-        float gainDb = 0.0f, pan = 0.0f;
-        bool mute = false, solo = false;
-        float hybSynth = 0.6f, hybSample = 0.75f, velSense = 1.0f;
-    };
+    using SlotMix = ::SlotMix;
 
     // The editor's view of the document: told after every change it must show.
     class Listener
@@ -89,6 +83,12 @@ public:
     // Replaces the loaded audio and the hits by a groove, as if it had been analysed.
     void applyGroove (const Groove& groove);
     void applyFactoryGroove (int index);
+    // Applies a kit to the slots and hands its mix to the host parameters.
+    void applyFactoryKit (int index);
+    void applyKitToSlots (const Kit& kit);
+    // Fits the slot's synth patch (tune, decay, tone) to the analysed audio of one hit, from
+    // just before it up to the next hit or 0.8 s. False without audio, hit or enough samples.
+    bool fitSlotPatchToHit (int slot, int hitId);
     // Loading starts an analysis; false (and nothing changed) when the file gives no audio.
     bool loadLoop (const juce::File& file);
     // insts[i] is the instrument of files[i] (Inst::None lets the classifier decide).
@@ -162,6 +162,7 @@ public:
     std::shared_ptr<KnnClassifier> classifier; // written by the worker only, before its pipeline runs
     juce::File sourceFile;
     QuantizeSettings quantize;
+    const std::vector<Kit> factoryKits;
     const std::vector<Groove> factoryGrooves;
     double viewZoom = 1.0;
     double viewOffset = 0.0;

@@ -3,6 +3,9 @@
 
 #include "core/DuvaKAudioProcessor.h"
 
+#include "engine/PatchFitting.h"
+#include "engine/PatchMacros.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +21,8 @@ float clampVelocity (float v) noexcept
     return std::isfinite (v) ? std::clamp (v, 0.0f, 1.0f) : 0.0f;
 }
 
-Hit* findHit (std::vector<Hit>& hits, int id) noexcept
+template <typename Hits>
+auto findHit (Hits& hits, int id) noexcept -> decltype (&hits[0])
 {
     for (auto& h : hits)
         if (h.id == id)
@@ -96,6 +100,60 @@ void DuvaKAudioProcessor::applyFactoryGroove (int index)
 {
     if (index >= 0 && index < (int) factoryGrooves.size())
         applyGroove (factoryGrooves[(size_t) index]);
+}
+
+void DuvaKAudioProcessor::applyFactoryKit (int index)
+{
+    if (index < 0 || index >= (int) factoryKits.size())
+        return;
+    applyKitToSlots (factoryKits[(size_t) index]);
+    notifyListeners();
+}
+
+void DuvaKAudioProcessor::applyKitToSlots (const Kit& kit)
+{
+    const KitMix written = applyKit (engine, kit);
+    for (int i = 0; i < numInstruments; ++i)
+    {
+        // The kit's own values go to the parameters (the audio thread may already have copied
+        // the old parameter values back into the slot). The kit leaves velocity sense alone.
+        SlotMix mix = written[(size_t) i];
+        mix.velSense = getSlotParameterRaw (i, ParamIds::velSense);
+        setSlotMix (i, mix);
+    }
+}
+
+bool DuvaKAudioProcessor::fitSlotPatchToHit (int slot, int hitId)
+{
+    const auto& audio = result.analysisAudio;
+    if (audio.empty() || slot < 0 || slot >= numInstruments)
+        return false;
+    const Hit* hit = findHit (result.hits, hitId);
+    if (hit == nullptr)
+        return false;
+
+    constexpr double rate = 44100.0;
+    constexpr long lead = 88;          // 2 ms before the hit
+    constexpr long windowLength = 35280; // 0.8 s
+    const long total = (long) audio.size();
+    const long s = std::lround (hit->time * rate);
+    const long start = s >= lead + 1 ? s - lead : 0;
+    long end = std::min (total, start + windowLength);
+
+    // Measure this hit, not a louder one that follows: the window ends where the next hit
+    // (not one sounding together with this one) begins.
+    for (const auto& other : result.hits)
+        if (other.time > hit->time + 0.02)
+            end = std::min (end, std::max (start, std::lround (other.time * rate)));
+
+    if (start >= total || end - start < 256)
+        return false;
+
+    Slot& target = engine.slots[slot];
+    const SynthPatch current = target.patch.load();
+    const PatchMacros macros = fitPatchMacros (current, audio.data() + start, (int) (end - start), rate);
+    target.patch.store (applyPatchMacros (current, macros));
+    return true;
 }
 
 bool DuvaKAudioProcessor::loadLoop (const juce::File& file)

@@ -111,7 +111,8 @@ KitMix applyKit (Engine& engine, const Kit& kit)
     for (int i = 0; i < numInstruments; ++i)
     {
         Slot& slot = engine.slots[i];
-        KitSlotMix& mix = written[(size_t) i];
+        SlotMix& mix = written[(size_t) i];
+        mix.velSense = slot.velSense.load();
 
         SynthPatch patch;
         if (kit.hasPatch[(size_t) i])

@@ -27,21 +27,10 @@ struct Kit
     Kit (const char* kitName, const char* kitGenre);
 };
 
-// The mix that applyKit wrote into one slot, so that the caller can hand the very same values
+// The mix that applyKit wrote, slot by slot, so that the caller can hand the very same values
 // to the host parameters (the audio thread copies those back into the slots every block).
-// The slot's velocity sensitivity is not among them: a kit leaves it alone.
-struct KitSlotMix
-{
-    int mode = SlotMode::Synth;
-    float gainDb = 0.0f;
-    float pan = 0.0f;
-    bool mute = false;
-    bool solo = false;
-    float hybSynth = 0.6f;
-    float hybSample = 0.75f;
-};
-
-using KitMix = std::array<KitSlotMix, numInstruments>;
+// A kit leaves the velocity sensitivity alone: its entry holds the slot's current value.
+using KitMix = std::array<SlotMix, numInstruments>;
 
 // The six kit genres in menu order ("User" is not among them).
 std::vector<juce::String> getKitGenres();

@@ -49,6 +49,19 @@ private:
     std::array<std::atomic<float>, numSynthParams> values;
 };
 
+// The mix fields of a slot, as the host parameters carry them.
+struct SlotMix
+{
+    int mode = SlotMode::Synth;
+    float gainDb = 0.0f;
+    float pan = 0.0f;
+    bool mute = false;
+    bool solo = false;
+    float hybSynth = 0.6f;
+    float hybSample = 0.75f;
+    float velSense = 1.0f;
+};
+
 struct ExtraLayer
 {
     std::atomic<bool> enabled { false };

@@ -186,3 +186,101 @@ TEST_F (Document, StemsMatchInstrumentsByFilePosition)
     EXPECT_TRUE (processor.analysing.load() || processor.resultReady.load());
     dir.deleteRecursively();
 }
+
+// A kit's mix reset reaches the host parameters even while the audio thread copies the
+// parameters into the slots every block.
+TEST_F (Document, KitAppliesWhileTheAudioThreadRuns)
+{
+    processor.setRateAndBufferSizeDetails (44100.0, 64);
+    processor.prepareToPlay (44100.0, 64);
+    for (int i = 0; i < numInstruments; ++i)
+    {
+        SlotMix mix;
+        mix.mode = SlotMode::Sample;
+        mix.gainDb = -7.0f;
+        mix.pan = 0.4f;
+        mix.solo = true;
+        mix.velSense = 0.3f;
+        processor.setSlotMix (i, mix);
+    }
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> b (2, 64);
+        juce::MidiBuffer midi;
+        while (! stop.load())
+            processor.processBlock (b, midi);
+    });
+    const int before = listener.calls;
+    processor.applyFactoryKit (10); // "Sub Bass Kit"
+    processor.applyFactoryKit (11); // outside the list: nothing
+    juce::Thread::sleep (10);
+    stop.store (true);
+    audio.join();
+
+    EXPECT_EQ (listener.calls, before + 1);
+    for (int i = 0; i < numInstruments; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (processor.getSlotParameterRaw (i, ParamIds::mode), (float) SlotMode::Synth);
+        EXPECT_EQ (processor.getSlotParameterRaw (i, ParamIds::gain), 0.0f);
+        EXPECT_EQ (processor.getSlotParameterRaw (i, ParamIds::pan), 0.0f);
+        EXPECT_EQ (processor.getSlotParameterRaw (i, ParamIds::solo), 0.0f);
+        EXPECT_FLOAT_EQ (processor.getSlotParameterRaw (i, ParamIds::velSense), 0.3f); // a kit leaves it
+        const auto mix = processor.getSlotMix (i);
+        EXPECT_EQ (mix.mode, SlotMode::Synth);
+        EXPECT_EQ (mix.gainDb, 0.0f);
+        EXPECT_FALSE (mix.solo);
+    }
+    EXPECT_EQ (processor.engine.slots[Inst::Kick].patch.load(), processor.factoryKits[10].patch[Inst::Kick]);
+}
+
+// Fitting measures the hit it is asked about, not a louder one that follows.
+TEST_F (Document, FitSlotPatchToHitMeasuresItsOwnHit)
+{
+    const int hatLength = 44100;
+    const auto hat = renderPatch (getFactoryPatch (Inst::HatC), 44100.0, hatLength, 1.0f, 0.0f, 1.0f, 99u);
+    const auto kick = renderPatch (getFactoryPatch (Inst::Kick), 44100.0, hatLength, 1.0f, 0.0f, 1.0f, 77u);
+
+    auto fitWith = [&] (bool kickFollows) {
+        DuvaKAudioProcessor p;
+        AnalysisResult r;
+        r.analysisAudio.assign (3 * 44100, 0.0f);
+        const int hatStart = 4410, kickStart = hatStart + 11025; // kick 0.25 s after the hat
+        for (int i = 0; i < hatLength; ++i)
+            r.analysisAudio[(size_t) (hatStart + i)] += hat[(size_t) i];
+        if (kickFollows)
+            for (int i = 0; i < hatLength; ++i)
+                r.analysisAudio[(size_t) (kickStart + i)] += 4.0f * kick[(size_t) i];
+        Hit h;
+        h.id = 7;
+        h.time = hatStart / 44100.0;
+        r.hits.push_back (h);
+        if (kickFollows)
+        {
+            h.id = 8;
+            h.time = kickStart / 44100.0;
+            r.hits.push_back (h);
+        }
+        p.result = std::move (r);
+        p.engine.slots[Inst::HatC].patch.store (getFactoryPatch (Inst::HatC));
+        EXPECT_TRUE (p.fitSlotPatchToHit (Inst::HatC, 7));
+        return p.engine.slots[Inst::HatC].patch.load();
+    };
+
+    const SynthPatch alone = fitWith (false);
+    const SynthPatch followed = fitWith (true);
+    for (int i = 0; i < numSynthParams; ++i)
+        EXPECT_NEAR (followed[i], alone[i], 0.1f * std::abs (alone[i]) + 1e-6f) << getSynthParamSpec (i).id;
+
+    // No audio, an unknown hit, or a window under 256 samples: false.
+    DuvaKAudioProcessor p;
+    EXPECT_FALSE (p.fitSlotPatchToHit (Inst::Kick, 1));
+    p.result.analysisAudio.assign (1000, 0.1f);
+    Hit h;
+    h.id = 3;
+    h.time = (1000 - 88) / 44100.0;
+    p.result.hits.push_back (h);
+    EXPECT_FALSE (p.fitSlotPatchToHit (Inst::Kick, 4));
+    EXPECT_FALSE (p.fitSlotPatchToHit (Inst::Kick, 3));
+}

@@ -306,7 +306,7 @@ TEST_F (ApplyKitTest, SetsPatchesAndModesAndResetsTheMix)
         EXPECT_EQ (s.velSense.load(), 0.3f); // left alone
 
         // What it reports is what the slot holds, for the host parameters to follow.
-        const KitSlotMix& mix = written[(size_t) i];
+        const SlotMix& mix = written[(size_t) i];
         EXPECT_EQ (mix.mode, s.mode.load());
         EXPECT_EQ (mix.gainDb, s.gainDb.load());
         EXPECT_EQ (mix.pan, s.pan.load());
