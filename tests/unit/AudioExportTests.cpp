@@ -64,8 +64,9 @@ protected:
     void SetUp() override
     {
         giveFactoryPatches (*source);
+        // ctest runs the tests of this file in parallel processes: each gets its own folder.
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("duvak-audio-export-test", "");
+                     .getChildFile ("duvak-audio-export-test-" + juce::Uuid().toString());
         ASSERT_TRUE (folder.createDirectory().wasOk());
     }
 

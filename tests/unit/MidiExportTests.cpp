@@ -32,8 +32,9 @@ protected:
     void SetUp() override
     {
         resetNoteMap (notes);
+        // ctest runs the tests of this file in parallel processes: each gets its own folder.
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("duvak-midi-export-test", "");
+                     .getChildFile ("duvak-midi-export-test-" + juce::Uuid().toString());
         ASSERT_TRUE (folder.createDirectory().wasOk());
     }
 

@@ -14,8 +14,9 @@ class SafeFileWrite : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // ctest runs the tests of this file in parallel processes: each gets its own folder.
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("duvak-safe-write-test", "");
+                     .getChildFile ("duvak-safe-write-test-" + juce::Uuid().toString());
         ASSERT_TRUE (folder.createDirectory().wasOk());
     }
 
