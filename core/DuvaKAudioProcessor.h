@@ -141,6 +141,18 @@ public:
     void releaseRetiredObjects();
 
     //==============================================================================
+    // Exports (message thread).
+    // The hits as a MIDI file at the chosen place; false when it could not be written.
+    bool exportMidi (const juce::File& target, const QuantizeSettings& settings);
+    // A MIDI file in the temporary folder for dragging out; its path, or empty on failure.
+    juce::String exportMidiForDrag (const QuantizeSettings& settings);
+    // The hits played through a private copy of the kit, as a stereo buffer of the loop's length.
+    juce::AudioBuffer<float> renderResynth (double sampleRate);
+    // The bounce as a 24-bit WAV at the host rate (44100 before one is known).
+    bool exportAudio (const juce::File& target);
+    juce::String exportAudioForDrag();
+
+    //==============================================================================
     // Slot parameters, by instrument and suffix (ParamIds::mode ...).
     float getSlotParameterRaw (int inst, const char* suffix) const;
     // Snaps to the parameter's range and sets it with the host notified; unknown IDs are ignored.
