@@ -18,7 +18,8 @@ static void trainSharedConfig (benchmark::State& state)
     }
     state.SetLabel (threads == 0 ? "threads: automatic" : "threads: " + std::to_string (threads));
 }
-BENCHMARK (trainSharedConfig)->Arg (1)->Arg (2)->Arg (4)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
+// CPU: all threads of the process together.
+BENCHMARK (trainSharedConfig)->Arg (1)->Arg (2)->Arg (4)->Arg (0)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations (3);
 
 // One augmented example: render then features, the unit the training repeats 1710 times.
 static void renderAndMeasureOneExample (benchmark::State& state)
