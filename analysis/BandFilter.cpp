@@ -2,6 +2,8 @@
 
 #include "engine/Biquad.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -19,48 +21,16 @@ void filterRange (Iterator begin, Iterator end, Biquad (&s)[4]) noexcept
     }
 }
 
-// Four filters side by side, one per lane. Every lane performs exactly the scalar section's
-// operations in the same order (no fused multiply-add in this build), so each lane's output
-// equals the scalar filter's bit for bit.
-// A plain four-float struct (portable to every compiler); the optimiser turns its element-wise
-// operators into SIMD instructions.
-constexpr int numLanes = 4;
-
-struct alignas (16) Lanes
-{
-    float v[numLanes] {};
-
-    float& operator[] (size_t i) noexcept { return v[i]; }
-    float operator[] (size_t i) const noexcept { return v[i]; }
-};
-
-inline Lanes operator* (const Lanes& a, const Lanes& b) noexcept
-{
-    Lanes r;
-    for (int i = 0; i < numLanes; ++i)
-        r.v[i] = a.v[i] * b.v[i];
-    return r;
-}
-
-inline Lanes operator+ (const Lanes& a, const Lanes& b) noexcept
-{
-    Lanes r;
-    for (int i = 0; i < numLanes; ++i)
-        r.v[i] = a.v[i] + b.v[i];
-    return r;
-}
-
-inline Lanes operator- (const Lanes& a, const Lanes& b) noexcept
-{
-    Lanes r;
-    for (int i = 0; i < numLanes; ++i)
-        r.v[i] = a.v[i] - b.v[i];
-    return r;
-}
+// Four filters side by side, one per lane of a SIMD register (JUCE picks SSE, NEON or a plain
+// fallback per platform). Every lane performs exactly the scalar section's operations in the
+// same order (separate multiplies and adds, no fused multiply-add), so each lane's output equals
+// the scalar filter's bit for bit.
+using Lanes = juce::dsp::SIMDRegister<float>;
+constexpr int numLanes = (int) Lanes::size();
 
 struct LaneSection
 {
-    Lanes b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, z1 {}, z2 {};
+    Lanes b0 = Lanes::expand (0.0f), b1 = b0, b2 = b0, a1 = b0, a2 = b0, z1 = b0, z2 = b0;
 
     Lanes process (Lanes x) noexcept
     {
@@ -86,11 +56,11 @@ struct LaneCascade
                                         Biquad::makeLowPass (sampleRate, e.lowPassHz, 1.3066) };
             for (int i = 0; i < 4; ++i)
             {
-                s[i].b0[lane] = designs[i].b0;
-                s[i].b1[lane] = designs[i].b1;
-                s[i].b2[lane] = designs[i].b2;
-                s[i].a1[lane] = designs[i].a1;
-                s[i].a2[lane] = designs[i].a2;
+                s[i].b0.set (lane, designs[i].b0);
+                s[i].b1.set (lane, designs[i].b1);
+                s[i].b2.set (lane, designs[i].b2);
+                s[i].a1.set (lane, designs[i].a1);
+                s[i].a2.set (lane, designs[i].a2);
             }
         }
     }
@@ -110,14 +80,14 @@ void filterLanes (const float* x, int n, LaneCascade forward, LaneCascade backwa
 {
     for (int i = 0; i < n; ++i)
     {
-        const Lanes in { { x[i], x[i], x[i], x[i] } };
+        const Lanes in = Lanes::expand (x[i]);
         work[i] = forward.process<useHighPass> (in);
     }
     for (int i = n - 1; i >= 0; --i)
     {
         const Lanes y = backward.process<useHighPass> (work[i]);
         for (int lane = 0; lane < numOutputs; ++lane)
-            outputs[lane][i] = y[(size_t) lane];
+            outputs[lane][i] = y.get ((size_t) lane);
     }
 }
 } // namespace

@@ -263,9 +263,13 @@ ThreeBandSplit::ThreeBandSplit (const float* samplesIn, int numSamplesIn)
     // A decaying hit drives the recursive filters into subnormal numbers, which cost a
     // hundredfold on x86 and whose handling would otherwise depend on the calling thread.
     const juce::ScopedNoDenormals noDenormals;
+    // The three bands share one SIMD pass; each is bit for bit its own zeroPhaseBandFilter.
+    std::vector<BandEdges> edges;
     for (int b = 0; b < 3; ++b)
-        band[b] = zeroPhaseBandFilter (std::vector<float> (samples, samples + numSamples), sampleRate, bandEdges[b][0],
-                                       bandEdges[b][1]);
+        edges.push_back ({ bandEdges[b][0], bandEdges[b][1] });
+    auto filtered = zeroPhaseBandFilters (samples, numSamples, sampleRate, edges);
+    for (int b = 0; b < 3; ++b)
+        band[b] = std::move (filtered[(size_t) b]);
 }
 
 int bandEnvelopeWindow (int band)

@@ -1,31 +1,44 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: an optimised build and an
-# AddressSanitizer + UndefinedBehaviorSanitizer build. Build trees live in build/ and
-# build-asan/ (override with DUVAK_BUILD_ROOT).
+# Installs what is missing, then builds and runs every test: an optimised build (all targets,
+# every test), an AddressSanitizer + UndefinedBehaviorSanitizer build (every test), and a
+# ThreadSanitizer build (the tests that run threads against each other). Build trees live in
+# build/, build-asan/ and build-tsan/ (under DUVAK_BUILD_ROOT when set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
 root="${DUVAK_BUILD_ROOT:-$PWD}"
+jobs="$(nproc)"
 # Let ccache share results between clones of the repository on one machine.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-jobs="$(nproc)"
 
-configure_and_test() {
+configure() {
     local dir="$1"; shift
-    cmake -S . -B "$dir" -G Ninja "$@"
-    cmake --build "$dir" -j "$jobs"
-    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900)
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+}
+
+run_tests() {
+    local dir="$1"; shift
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 "$@")
 }
 
 echo "== optimised build =="
-configure_and_test "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure "$root/build"
+cmake --build "$root/build" -j "$jobs"
+run_tests "$root/build"
 
 echo "== address + undefined-behaviour sanitizer build =="
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-configure_and_test "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUVAK_SANITIZE=address,undefined \
-    -DDUVAK_BUILD_BENCHMARKS=OFF
+configure "$root/build-asan" -DDUVAK_SANITIZE=address,undefined -DDUVAK_BUILD_BENCHMARKS=OFF
+cmake --build "$root/build-asan" -j "$jobs" --target duvak_tests duvak_host_tests
+run_tests "$root/build-asan"
+
+echo "== thread sanitizer build (concurrency tests) =="
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+configure "$root/build-tsan" -DDUVAK_SANITIZE=thread -DDUVAK_BUILD_BENCHMARKS=OFF
+cmake --build "$root/build-tsan" -j "$jobs" --target duvak_tests
+run_tests "$root/build-tsan" -R "Threads|Concurren|Parallel|DuringPlayback|WhileTheAudioThread|RunningAudioThread|ThreadCount|AnalysisHandOff|EngineBankLifetime|SharedClassifier"
 
 echo "== all test builds passed =="
