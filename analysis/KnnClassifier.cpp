@@ -1,5 +1,7 @@
 #include "analysis/KnnClassifier.h"
 
+#include "analysis/DspRoutines.h"
+
 #include "engine/XorshiftRng.h"
 
 #include <algorithm>
@@ -77,16 +79,6 @@ bool sameFloats (const Array& a, const Array& b) noexcept
         if (! sameFloat (a[i], b[i]))
             return false;
     return true;
-}
-
-// The middle element (index rounded from (n - 1) / 2) of the values; 0 for none.
-float medianOf (std::vector<float>&& values)
-{
-    if (values.empty())
-        return 0.0f;
-    const auto index = (size_t) std::lroundf (0.5f * (float) (values.size() - 1));
-    std::nth_element (values.begin(), values.begin() + (std::ptrdiff_t) index, values.end());
-    return values[index];
 }
 
 int validLabel (int label) noexcept
@@ -250,7 +242,7 @@ void KnnClassifier::finalise()
         nearest.push_back (best);
     }
 
-    distanceScale = std::max (medianOf (std::move (nearest)), minDistanceScale);
+    distanceScale = std::max (median (std::move (nearest)), minDistanceScale);
     finalised = true;
 }
 
