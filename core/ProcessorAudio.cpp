@@ -78,31 +78,13 @@ void DuvaKAudioProcessor::pushSlotToParameters (int inst)
 
 DuvaKAudioProcessor::SlotMix DuvaKAudioProcessor::getSlotMix (int inst) const
 {
-    const Slot& s = engine.slots[clampInst (inst)];
-    SlotMix mix;
-    mix.mode = s.mode.load();
-    mix.gainDb = s.gainDb.load();
-    mix.pan = s.pan.load();
-    mix.mute = s.mute.load();
-    mix.solo = s.solo.load();
-    mix.hybSynth = s.hybSynth.load();
-    mix.hybSample = s.hybSample.load();
-    mix.velSense = s.velSense.load();
-    return mix;
+    return loadSlotMix (engine.slots[clampInst (inst)]);
 }
 
 void DuvaKAudioProcessor::setSlotMix (int inst, const SlotMix& mix)
 {
     inst = clampInst (inst);
-    Slot& s = engine.slots[inst];
-    s.mode.store (mix.mode);
-    s.gainDb.store (mix.gainDb);
-    s.pan.store (mix.pan);
-    s.mute.store (mix.mute);
-    s.solo.store (mix.solo);
-    s.hybSynth.store (mix.hybSynth);
-    s.hybSample.store (mix.hybSample);
-    s.velSense.store (mix.velSense);
+    storeSlotMix (engine.slots[inst], mix);
 
     setSlotParameter (inst, ParamIds::mode, (float) mix.mode);
     setSlotParameter (inst, ParamIds::gain, mix.gainDb);

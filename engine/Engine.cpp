@@ -174,6 +174,20 @@ void Engine::triggerSlot (int slot, float velocity, int variation) noexcept
     }
 }
 
+Engine::Voice& Engine::claimVoice (int slot, int chokeGroup, float gain) noexcept
+{
+    // The voice may hold the last bank it played; that bank still sits in a holder or the
+    // retire list, so resetting the voice never frees it here.
+    Voice& voice = allocateVoice();
+    voice = Voice();
+    voice.active = true;
+    voice.id = ++nextVoiceId;
+    voice.slot = slot;
+    voice.chokeGroup = chokeGroup;
+    voice.gain = gain;
+    return voice;
+}
+
 void Engine::startSynthVoice (int slot, int chokeGroup, float gain, const SynthPatch& patch, float weight, float pan,
                               float semitones, float decayScale, float velocity, std::uint32_t seed) noexcept
 {
@@ -182,13 +196,7 @@ void Engine::startSynthVoice (int slot, int chokeGroup, float gain, const SynthP
            || patch[SynthParam::MtLevel] > 0.0f || patch[SynthParam::BsLevel] > 0.0f))
         return;
 
-    Voice& voice = allocateVoice();
-    voice = Voice();
-    voice.active = true;
-    voice.id = ++nextVoiceId;
-    voice.slot = slot;
-    voice.chokeGroup = chokeGroup;
-    voice.gain = gain;
+    Voice& voice = claimVoice (slot, chokeGroup, gain);
     voice.synthOn = true;
     voice.synth.setSampleRate (sampleRate);
     voice.synth.start (patch, velocity, semitones, decayScale, seed);
@@ -210,13 +218,7 @@ void Engine::startSampleVoice (int slot, int chokeGroup, float gain, const std::
     const double fileRate = (std::isfinite (sample->sampleRate) && sample->sampleRate > 0.0) ? sample->sampleRate
                                                                                             : 44100.0;
 
-    Voice& voice = allocateVoice();
-    voice = Voice();
-    voice.active = true;
-    voice.id = ++nextVoiceId;
-    voice.slot = slot;
-    voice.chokeGroup = chokeGroup;
-    voice.gain = gain;
+    Voice& voice = claimVoice (slot, chokeGroup, gain);
     voice.samplePlaying = true;
     voice.sample = sample;
     voice.sampleOwner = bank;

@@ -96,6 +96,8 @@ private:
                            RoundRobinCounters& roundRobin, float weight, float pan, float semitones,
                            float velocity) noexcept;
     Voice& allocateVoice() noexcept;
+    // A reset voice, started for the slot (allocated, stealing the oldest when all are busy).
+    Voice& claimVoice (int slot, int chokeGroup, float gain) noexcept;
     void choke (int group) noexcept;
     void renderSynthPart (Voice& voice, float* left, float* right, int numSamples) noexcept;
     void renderSamplePart (Voice& voice, float* left, float* right, int numSamples) noexcept;

@@ -131,13 +131,7 @@ KitMix applyKit (Engine& engine, const Kit& kit)
         // The audio thread may start a hit from this slot at any moment: every value is an
         // atomic store, so a hit sees each value whole.
         slot.patch.store (patch);
-        slot.mode.store (mix.mode);
-        slot.hybSynth.store (mix.hybSynth);
-        slot.hybSample.store (mix.hybSample);
-        slot.gainDb.store (mix.gainDb);
-        slot.pan.store (mix.pan);
-        slot.mute.store (mix.mute);
-        slot.solo.store (mix.solo);
+        storeSlotMix (slot, mix);
         for (ExtraLayer& extra : slot.extras)
         {
             extra.enabled.store (false);

@@ -74,6 +74,11 @@ struct ExtraLayer
     RoundRobinCounters roundRobin; // sized by Engine::prepare
 };
 
+struct Slot;
+SlotMix loadSlotMix (const Slot& slot) noexcept;
+// Atomic stores, one field at a time.
+void storeSlotMix (Slot& slot, const SlotMix& mix) noexcept;
+
 struct Slot
 {
     std::atomic<int> mode { SlotMode::Synth };
@@ -89,3 +94,29 @@ struct Slot
     std::atomic<float> velSense { 1.0f }; // 0 plays every hit at full velocity
     ExtraLayer extras[3];
 };
+
+inline SlotMix loadSlotMix (const Slot& s) noexcept
+{
+    SlotMix mix;
+    mix.mode = s.mode.load();
+    mix.gainDb = s.gainDb.load();
+    mix.pan = s.pan.load();
+    mix.mute = s.mute.load();
+    mix.solo = s.solo.load();
+    mix.hybSynth = s.hybSynth.load();
+    mix.hybSample = s.hybSample.load();
+    mix.velSense = s.velSense.load();
+    return mix;
+}
+
+inline void storeSlotMix (Slot& s, const SlotMix& mix) noexcept
+{
+    s.mode.store (mix.mode);
+    s.gainDb.store (mix.gainDb);
+    s.pan.store (mix.pan);
+    s.mute.store (mix.mute);
+    s.solo.store (mix.solo);
+    s.hybSynth.store (mix.hybSynth);
+    s.hybSample.store (mix.hybSample);
+    s.velSense.store (mix.velSense);
+}
