@@ -111,6 +111,12 @@ AnalysisResult analyse (const AnalysisInput& in, const AnalysisOptions& options 
     return runAnalysisPipeline (in, options, testClassifier(), {}, progress, threads);
 }
 
+// Where the classes do not matter: an untrained classifier names every hit "other".
+AnalysisResult analyseUntrained (const AnalysisInput& in, const ProgressCallback& progress = {})
+{
+    return runAnalysisPipeline (in, {}, KnnClassifier(), {}, progress);
+}
+
 const RenderedLoop& grooveLoop()
 {
     static const RenderedLoop loop = renderLoop (grooveEvents(), 120.0, 8.0, 0xA11CE5EEDULL);
@@ -410,21 +416,24 @@ TEST (AnalysisPipeline, TooShortAudioIsReportedAndNotAnalysed)
     for (int n : { 0, 4095 })
     {
         std::vector<std::string> stages;
-        const auto r = analyse (inputOf ({ samples.begin(), samples.begin() + n }), {}, 0,
-                                [&] (float, const juce::String& s) {
-                                    stages.push_back (s.toStdString());
-                                    return true;
-                                });
+        const auto r = analyseUntrained (inputOf ({ samples.begin(), samples.begin() + n }),
+                                         [&] (float, const juce::String& s) {
+                                             stages.push_back (s.toStdString());
+                                             return true;
+                                         });
         EXPECT_EQ (r.summary, "Audio too short to analyse");
         EXPECT_EQ (stages, std::vector<std::string> { "Preparing audio" });
         EXPECT_TRUE (r.analysisAudio.empty());
         EXPECT_EQ (r.bpm, 120.0);
     }
-    EXPECT_EQ (analyse (AnalysisInput()).summary, "Audio too short to analyse");
+    EXPECT_EQ (analyseUntrained (AnalysisInput()).summary, "Audio too short to analyse");
 
-    const auto r = analyse (inputOf (samples));
+    const auto r = analyseUntrained (inputOf (samples));
     EXPECT_NE (r.summary, "Audio too short to analyse");
     EXPECT_EQ (r.analysisAudio.size(), 4096u);
+    EXPECT_FALSE (r.hits.empty());
+    for (const auto& h : r.hits) // an untrained classifier is sure of nothing
+        EXPECT_TRUE (h.flagged && h.inst == Inst::Other && h.confidence == 0.0f);
 
     // 48 kHz is converted first; a rate within half a hertz of 44.1 kHz is taken as it is.
     EXPECT_EQ (prepareMonoAudio (inputOf (samples).mix, 44100.4).size(), 4096u);
