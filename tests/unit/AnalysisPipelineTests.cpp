@@ -364,13 +364,16 @@ TEST (AnalysisPipeline, ReferenceSampleGivesItsInstrumentsTemplate)
 
 TEST (AnalysisPipeline, CancelsAtEveryStage)
 {
+    // The first bar is enough to reach every stage.
+    const std::vector<float> bar (grooveLoop().samples.begin(), grooveLoop().samples.begin() + 88200);
+    const AnalysisInput loopInput = inputOf (bar);
     AnalysisInput stemsInput;
     {
         Stem s;
-        s.audio.makeCopyOf (inputOf (grooveLoop().samples).mix);
+        s.audio.makeCopyOf (loopInput.mix);
         stemsInput.stems.push_back (std::move (s));
     }
-    const auto loopStages = stagesOf (inputOf (grooveLoop().samples));
+    const auto loopStages = stagesOf (loopInput);
     const std::vector<std::string> expected { "Preparing audio",    "Detecting onsets",
                                               "Extracting features", "Building templates",
                                               "Separating instruments (NMF)", "Rebuilding streams",
@@ -382,11 +385,10 @@ TEST (AnalysisPipeline, CancelsAtEveryStage)
                                                    "Finalising", "Done" };
     EXPECT_EQ (stemStages, expectedStems);
 
-    for (const auto* in : { &grooveLoop(), static_cast<const RenderedLoop*> (nullptr) })
+    for (bool stems : { false, true })
     {
-        const AnalysisInput input = in != nullptr ? inputOf (in->samples) : AnalysisInput();
-        const AnalysisInput& used = in != nullptr ? input : stemsInput;
-        const auto& stages = in != nullptr ? loopStages : stemStages;
+        const AnalysisInput& used = stems ? stemsInput : loopInput;
+        const auto& stages = stems ? stemStages : loopStages;
         for (size_t stop = 0; stop + 1 < stages.size(); ++stop)
         {
             SCOPED_TRACE (stages[stop]);
