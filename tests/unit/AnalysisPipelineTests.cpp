@@ -2,6 +2,8 @@
 #include "analysis/HitClassification.h"
 #include "analysis/HitFeatures.h"
 #include "analysis/SharedClassifier.h"
+#include "analysis/Nmf.h"
+#include "analysis/Spectrogram.h"
 #include "analysis/TemplateSeparation.h"
 #include "engine/DrumSynthVoice.h"
 #include "engine/PatchVariation.h"
@@ -585,4 +587,54 @@ TEST (TemplateSeparation, TemplateFramesAtTheEdgesOfTheSpectrogram)
     std::vector<float> late (1000, 0.0f);
     late[500] = 0.9f;
     EXPECT_EQ (referenceAttackStart (late), 412);
+}
+
+TEST (TemplateSeparation, StreamsEqualTheInverseOfMaskedSpectrogramCopies)
+{
+    // The rebuild masks one frame at a time instead of copying the spectrogram; the samples must
+    // be those of the plain method.
+    const std::vector<float> x (grooveLoop().samples.begin(), grooveLoop().samples.begin() + 30000);
+    const int n = (int) x.size();
+    TemplateSeparation s;
+    s.bandSpectrogram = computeBandSpectrogram (x.data(), n, s.numFrames, &s.mixReal, &s.mixImag);
+    const NmfBandGrouping grouping (1025);
+    s.numBands = grouping.numBands;
+    s.templateClasses = { Inst::Kick, Inst::HatC };
+    const int K = 2, columns = 3, B = s.numBands, T = s.numFrames;
+    XorshiftRng rng { 17 };
+    s.basis.resize ((size_t) B * columns);
+    s.activations.resize ((size_t) columns * (size_t) T);
+    for (float& v : s.basis)
+        v = rng.nextFloat();
+    for (float& v : s.activations)
+        v = rng.nextFloat();
+
+    Spectrogram full;
+    computeStft (x.data(), n, 2048, 512, full);
+    EXPECT_EQ (full.real, s.mixReal);
+
+    OnsetAnalysis onsets;
+    onsets.onsets.resize (1);
+    AnalysisResult result;
+    rebuildStreams (s, n, onsets, result, 2);
+    ASSERT_EQ (s.streams.size(), 2u);
+    EXPECT_TRUE (result.separated);
+    EXPECT_TRUE (s.mixReal.empty());
+
+    for (int k = 0; k < K; ++k)
+    {
+        std::vector<float> mask;
+        nmfSoftMask (s.basis.data(), s.activations.data(), B, T, columns, k, mask);
+        Spectrogram copy = full;
+        for (int t = 0; t < T; ++t)
+            for (int j = 0; j < copy.numBins; ++j)
+            {
+                const float m = mask[(size_t) grouping.binToBand[(size_t) j] * (size_t) T + (size_t) t];
+                copy.real[(size_t) t * (size_t) copy.numBins + (size_t) j] *= m;
+                copy.imag[(size_t) t * (size_t) copy.numBins + (size_t) j] *= m;
+            }
+        std::vector<float> expected;
+        copy.inverseStft (n, expected);
+        EXPECT_EQ (s.streams[(size_t) k], expected) << k;
+    }
 }
