@@ -1,8 +1,7 @@
 #include "analysis/AnalysisPipeline.h"
 #include "analysis/HitClassification.h"
-#include "analysis/HitFeatures.h"
-#include "analysis/SharedClassifier.h"
 #include "analysis/Nmf.h"
+#include "analysis/SharedClassifier.h"
 #include "analysis/Spectrogram.h"
 #include "analysis/TemplateSeparation.h"
 #include "engine/DrumSynthVoice.h"
@@ -637,4 +636,26 @@ TEST (TemplateSeparation, StreamsEqualTheInverseOfMaskedSpectrogramCopies)
         copy.inverseStft (n, expected);
         EXPECT_EQ (s.streams[(size_t) k], expected) << k;
     }
+}
+
+TEST (AnalysisPipeline, UserExamplesTeachTheRunNotTheSharedClassifier)
+{
+    // The user relabelled every kick the analysis found as a cowbell.
+    std::vector<TrainingExample> examples;
+    std::vector<double> kickTimes;
+    for (const auto& h : grooveResult().hits)
+        if (h.suggestion == Inst::Kick && h.features.values[0] != 0.0f)
+        {
+            examples.push_back ({ h.features, Inst::Cowbell });
+            kickTimes.push_back (h.time);
+        }
+    ASSERT_FALSE (examples.empty());
+    const KnnClassifier before = testClassifier();
+
+    const auto r = runAnalysisPipeline (inputOf (grooveLoop().samples), {}, testClassifier(), examples, {});
+    int relabelled = 0;
+    for (double t : kickTimes)
+        relabelled += hasHitNear (r, t, Inst::Cowbell, 0.0) ? 1 : 0;
+    EXPECT_GE (relabelled * 2, (int) kickTimes.size()) << relabelled;
+    EXPECT_TRUE (testClassifier() == before);
 }
