@@ -1,7 +1,8 @@
 #include "analysis/AnalysisPipeline.h"
 #include "analysis/HitClassification.h"
-#include "analysis/HitFeatures.h"
+#include "analysis/Nmf.h"
 #include "analysis/SharedClassifier.h"
+#include "analysis/Spectrogram.h"
 #include "analysis/TemplateSeparation.h"
 #include "engine/DrumSynthVoice.h"
 #include "engine/PatchVariation.h"
@@ -109,6 +110,12 @@ AnalysisResult analyse (const AnalysisInput& in, const AnalysisOptions& options 
                         const ProgressCallback& progress = {})
 {
     return runAnalysisPipeline (in, options, testClassifier(), {}, progress, threads);
+}
+
+// Where the classes do not matter: an untrained classifier names every hit "other".
+AnalysisResult analyseUntrained (const AnalysisInput& in, const ProgressCallback& progress = {})
+{
+    return runAnalysisPipeline (in, {}, KnnClassifier(), {}, progress);
 }
 
 const RenderedLoop& grooveLoop()
@@ -358,13 +365,16 @@ TEST (AnalysisPipeline, ReferenceSampleGivesItsInstrumentsTemplate)
 
 TEST (AnalysisPipeline, CancelsAtEveryStage)
 {
+    // The first bar is enough to reach every stage.
+    const std::vector<float> bar (grooveLoop().samples.begin(), grooveLoop().samples.begin() + 88200);
+    const AnalysisInput loopInput = inputOf (bar);
     AnalysisInput stemsInput;
     {
         Stem s;
-        s.audio.makeCopyOf (inputOf (grooveLoop().samples).mix);
+        s.audio.makeCopyOf (loopInput.mix);
         stemsInput.stems.push_back (std::move (s));
     }
-    const auto loopStages = stagesOf (inputOf (grooveLoop().samples));
+    const auto loopStages = stagesOf (loopInput);
     const std::vector<std::string> expected { "Preparing audio",    "Detecting onsets",
                                               "Extracting features", "Building templates",
                                               "Separating instruments (NMF)", "Rebuilding streams",
@@ -376,11 +386,10 @@ TEST (AnalysisPipeline, CancelsAtEveryStage)
                                                    "Finalising", "Done" };
     EXPECT_EQ (stemStages, expectedStems);
 
-    for (const auto* in : { &grooveLoop(), static_cast<const RenderedLoop*> (nullptr) })
+    for (bool stems : { false, true })
     {
-        const AnalysisInput input = in != nullptr ? inputOf (in->samples) : AnalysisInput();
-        const AnalysisInput& used = in != nullptr ? input : stemsInput;
-        const auto& stages = in != nullptr ? loopStages : stemStages;
+        const AnalysisInput& used = stems ? stemsInput : loopInput;
+        const auto& stages = stems ? stemStages : loopStages;
         for (size_t stop = 0; stop + 1 < stages.size(); ++stop)
         {
             SCOPED_TRACE (stages[stop]);
@@ -410,21 +419,24 @@ TEST (AnalysisPipeline, TooShortAudioIsReportedAndNotAnalysed)
     for (int n : { 0, 4095 })
     {
         std::vector<std::string> stages;
-        const auto r = analyse (inputOf ({ samples.begin(), samples.begin() + n }), {}, 0,
-                                [&] (float, const juce::String& s) {
-                                    stages.push_back (s.toStdString());
-                                    return true;
-                                });
+        const auto r = analyseUntrained (inputOf ({ samples.begin(), samples.begin() + n }),
+                                         [&] (float, const juce::String& s) {
+                                             stages.push_back (s.toStdString());
+                                             return true;
+                                         });
         EXPECT_EQ (r.summary, "Audio too short to analyse");
         EXPECT_EQ (stages, std::vector<std::string> { "Preparing audio" });
         EXPECT_TRUE (r.analysisAudio.empty());
         EXPECT_EQ (r.bpm, 120.0);
     }
-    EXPECT_EQ (analyse (AnalysisInput()).summary, "Audio too short to analyse");
+    EXPECT_EQ (analyseUntrained (AnalysisInput()).summary, "Audio too short to analyse");
 
-    const auto r = analyse (inputOf (samples));
+    const auto r = analyseUntrained (inputOf (samples));
     EXPECT_NE (r.summary, "Audio too short to analyse");
     EXPECT_EQ (r.analysisAudio.size(), 4096u);
+    EXPECT_FALSE (r.hits.empty());
+    for (const auto& h : r.hits) // an untrained classifier is sure of nothing
+        EXPECT_TRUE (h.flagged && h.inst == Inst::Other && h.confidence == 0.0f);
 
     // 48 kHz is converted first; a rate within half a hertz of 44.1 kHz is taken as it is.
     EXPECT_EQ (prepareMonoAudio (inputOf (samples).mix, 44100.4).size(), 4096u);
@@ -574,4 +586,76 @@ TEST (TemplateSeparation, TemplateFramesAtTheEdgesOfTheSpectrogram)
     std::vector<float> late (1000, 0.0f);
     late[500] = 0.9f;
     EXPECT_EQ (referenceAttackStart (late), 412);
+}
+
+TEST (TemplateSeparation, StreamsEqualTheInverseOfMaskedSpectrogramCopies)
+{
+    // The rebuild masks one frame at a time instead of copying the spectrogram; the samples must
+    // be those of the plain method.
+    const std::vector<float> x (grooveLoop().samples.begin(), grooveLoop().samples.begin() + 30000);
+    const int n = (int) x.size();
+    TemplateSeparation s;
+    s.bandSpectrogram = computeBandSpectrogram (x.data(), n, s.numFrames, &s.mixReal, &s.mixImag);
+    const NmfBandGrouping grouping (1025);
+    s.numBands = grouping.numBands;
+    s.templateClasses = { Inst::Kick, Inst::HatC };
+    const int K = 2, columns = 3, B = s.numBands, T = s.numFrames;
+    XorshiftRng rng { 17 };
+    s.basis.resize ((size_t) B * columns);
+    s.activations.resize ((size_t) columns * (size_t) T);
+    for (float& v : s.basis)
+        v = rng.nextFloat();
+    for (float& v : s.activations)
+        v = rng.nextFloat();
+
+    Spectrogram full;
+    computeStft (x.data(), n, 2048, 512, full);
+    EXPECT_EQ (full.real, s.mixReal);
+
+    OnsetAnalysis onsets;
+    onsets.onsets.resize (1);
+    AnalysisResult result;
+    rebuildStreams (s, n, onsets, result, 2);
+    ASSERT_EQ (s.streams.size(), 2u);
+    EXPECT_TRUE (result.separated);
+    EXPECT_TRUE (s.mixReal.empty());
+
+    for (int k = 0; k < K; ++k)
+    {
+        std::vector<float> mask;
+        nmfSoftMask (s.basis.data(), s.activations.data(), B, T, columns, k, mask);
+        Spectrogram copy = full;
+        for (int t = 0; t < T; ++t)
+            for (int j = 0; j < copy.numBins; ++j)
+            {
+                const float m = mask[(size_t) grouping.binToBand[(size_t) j] * (size_t) T + (size_t) t];
+                copy.real[(size_t) t * (size_t) copy.numBins + (size_t) j] *= m;
+                copy.imag[(size_t) t * (size_t) copy.numBins + (size_t) j] *= m;
+            }
+        std::vector<float> expected;
+        copy.inverseStft (n, expected);
+        EXPECT_EQ (s.streams[(size_t) k], expected) << k;
+    }
+}
+
+TEST (AnalysisPipeline, UserExamplesTeachTheRunNotTheSharedClassifier)
+{
+    // The user relabelled every kick the analysis found as a cowbell.
+    std::vector<TrainingExample> examples;
+    std::vector<double> kickTimes;
+    for (const auto& h : grooveResult().hits)
+        if (h.suggestion == Inst::Kick && h.features.values[0] != 0.0f)
+        {
+            examples.push_back ({ h.features, Inst::Cowbell });
+            kickTimes.push_back (h.time);
+        }
+    ASSERT_FALSE (examples.empty());
+    const KnnClassifier before = testClassifier();
+
+    const auto r = runAnalysisPipeline (inputOf (grooveLoop().samples), {}, testClassifier(), examples, {});
+    int relabelled = 0;
+    for (double t : kickTimes)
+        relabelled += hasHitNear (r, t, Inst::Cowbell, 0.0) ? 1 : 0;
+    EXPECT_GE (relabelled * 2, (int) kickTimes.size()) << relabelled;
+    EXPECT_TRUE (testClassifier() == before);
 }
