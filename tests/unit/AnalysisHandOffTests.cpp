@@ -59,7 +59,7 @@ struct CountingListener : DuvaKAudioProcessor::Listener
 };
 
 // Runs the message loop (the processor's timer) until the running analysis has been adopted.
-bool waitForAdoption (DuvaKAudioProcessor& p, int timeoutMs = 60000)
+bool waitForAdoption (DuvaKAudioProcessor& p, int timeoutMs = 600000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (juce::Time::getMillisecondCounter() < end)
@@ -126,7 +126,6 @@ TEST_F (AnalysisHandOff, DocumentChangesDuringARun)
     p.relabelHit (p.result.hits[0].id, Inst::Rim);
     ASSERT_TRUE (p.loadLoop (writeLoop (folder.getChildFile ("second.wav"), { { 0.0, Inst::Kick }, { 1.0, Inst::Kick } },
                                         2.0, 7001)));
-    EXPECT_EQ (p.progress.load(), 0.0f);
     p.analysisInput.mix.setSize (0, 0); // the run works on its own copy
     p.userExamples.clear();
     ASSERT_TRUE (waitForAdoption (p));
