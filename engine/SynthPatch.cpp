@@ -60,9 +60,9 @@ const SynthParamSpec synthParamTable[numSynthParams] = {
 const char* const sectionNames[] = { "TONAL", "NOISE", "METAL", "BURST", "RESONATOR", "OUTPUT" };
 // clang-format on
 
-bool unitIs (const SynthParamSpec& spec, const char* unit) noexcept
+bool unitIs (const SynthParamSpec& row, const char* unit) noexcept
 {
-    return std::strcmp (spec.unit, unit) == 0;
+    return std::strcmp (row.unit, unit) == 0;
 }
 
 juce::String roundedInteger (float value)
@@ -96,18 +96,18 @@ const char* getSynthSectionName (int section) noexcept
 
 juce::String formatSynthParamValue (int index, float value)
 {
-    const SynthParamSpec& spec = getSynthParamSpec (index);
+    const SynthParamSpec& row = getSynthParamSpec (index);
 
     if (! std::isfinite (value))
         return "-";
 
-    if (spec.isInteger || unitIs (spec, "ct"))
+    if (row.isInteger || unitIs (row, "ct"))
         return roundedInteger (value);
 
-    if (unitIs (spec, "Hz"))
+    if (unitIs (row, "Hz"))
         return value >= 1000.0f ? juce::String (value / 1000.0f, 2) + "k" : roundedInteger (value);
 
-    if (unitIs (spec, "ms"))
+    if (unitIs (row, "ms"))
     {
         if (value >= 1000.0f)
             return juce::String (value / 1000.0f, 2) + "s";
@@ -116,10 +116,10 @@ juce::String formatSynthParamValue (int index, float value)
         return generalForm (value) + "ms";
     }
 
-    if (unitIs (spec, "oct"))
+    if (unitIs (row, "oct"))
         return juce::String (value, 2);
 
-    if (unitIs (spec, "dB"))
+    if (unitIs (row, "dB"))
     {
         if (std::abs (value) < 0.05f)
             return "0.0"; // no "-0.0" for a value that rounds to zero
@@ -139,16 +139,16 @@ void clampPatch (SynthPatch& patch) noexcept
 {
     for (int i = 0; i < numSynthParams; ++i)
     {
-        const SynthParamSpec& spec = synthParamTable[i];
+        const SynthParamSpec& row = synthParamTable[i];
         float v = patch[i];
 
         // Comparisons let NaN through, so a hostile value is replaced before clamping.
         if (std::isnan (v))
-            v = spec.defaultValue;
+            v = row.defaultValue;
 
-        v = std::max (spec.minValue, std::min (spec.maxValue, v));
+        v = std::max (row.minValue, std::min (row.maxValue, v));
 
-        if (spec.isInteger)
+        if (row.isInteger)
             v = std::round (v);
 
         patch[i] = v;
