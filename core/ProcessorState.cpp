@@ -34,14 +34,13 @@ int instOrOther (const juce::String& key)
     return inst == Inst::None ? Inst::Other : inst;
 }
 
-// Only a regular file at an absolute path is read: a relative path would resolve against
-// whatever the host's working folder is, and a device or pipe could block for ever.
-bool isLoadableFile (const juce::String& path)
+// Only a regular file is read: a device or a pipe named by a hostile state could block for ever.
+bool isLoadableFile (const juce::File& file)
 {
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+    if (file == juce::File())
         return false;
     std::error_code ec;
-    return std::filesystem::is_regular_file (std::filesystem::path (path.toStdString()), ec);
+    return std::filesystem::is_regular_file (std::filesystem::path (file.getFullPathName().toStdString()), ec);
 }
 
 // Non-finite parameter values would reach the audio thread unchecked (the parameter's own
@@ -272,6 +271,7 @@ void DuvaKAudioProcessor::setStateInformation (const void* data, int sizeInBytes
         r.durationSec = readNumber (*hitsXml, "duration", 4.0, 0.0, maxTimeSec);
 
         const juce::String path = hitsXml->getStringAttribute ("sourceFile");
+        // A relative path would resolve against whatever the host's working folder happens to be.
         sourceFile = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 
         for (const auto* e : hitsXml->getChildIterator())
@@ -285,7 +285,7 @@ void DuvaKAudioProcessor::setStateInformation (const void* data, int sizeInBytes
 
         // Without the stored loop, the previous loop and stems go too: a later re-analysis must
         // not analyse a different loop under the restored hits.
-        const auto data = isLoadableFile (path) ? Engine::loadSampleFile (sourceFile) : nullptr;
+        const auto data = isLoadableFile (sourceFile) ? Engine::loadSampleFile (sourceFile) : nullptr;
         if (data != nullptr && data->buffer.getNumSamples() > 0)
         {
             analysisInput.mix.makeCopyOf (data->buffer);

@@ -86,7 +86,9 @@ int estimateXmlNesting (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
 {
-    if (estimateXmlNesting (text) > maxXmlNesting)
+    // Nothing of ours declares a document type; the parser expands a declaration's entities
+    // recursively and without limit, so one entity naming itself would exhaust the stack.
+    if (estimateXmlNesting (text) > maxXmlNesting || text.containsIgnoreCase ("<!DOCTYPE"))
         return {};
     return juce::parseXML (text);
 }

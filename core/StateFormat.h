@@ -12,10 +12,10 @@
 
 // The XML inside a "VC2!" blob: at least 9 bytes, the magic, a positive length, then
 // min(size - 8, length) bytes of valid UTF-8. Null when any of that fails or the text does not
-// parse (or nests too deeply to parse safely).
+// parse (or nests too deeply, or declares a document type: neither is safe to parse).
 std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes);
 
-// XML text parsed whole; null when it is not XML or nests too deeply.
+// XML text parsed whole; null when it is not XML, nests too deeply or declares a document type.
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
 
 // The deepest element nesting of XML text, over-estimated rather than under (the parser

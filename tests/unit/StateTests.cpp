@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace
 {
 struct CountingListener : DuvaKAudioProcessor::Listener
@@ -374,10 +376,13 @@ TEST_F (State, LoopIsReadAgainFromItsPathAndLevelledAsAnAnalysisWould)
     EXPECT_FLOAT_EQ (peak, 0.9f);
     ASSERT_NE (processor.previewAudio.load(), nullptr);
 
-    // A folder, a missing file or a relative path: the hits come back without audio, and the
+    // A folder, a missing file, a relative path or a pipe: the hits come back without audio, and the
     // previous loop does not linger under them.
+    // A pipe named like a loop would block the reader for ever.
+    const juce::File pipe = folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
     for (const juce::String& path : { folder.getFullPathName(), folder.getChildFile ("gone.wav").getFullPathName(),
-                                     juce::String ("loop.wav") })
+                                     juce::String ("loop.wav"), pipe.getFullPathName() })
     {
         SCOPED_TRACE (path.toStdString());
         processor.loadLoop (loop);
@@ -396,7 +401,7 @@ TEST_F (State, LoopIsReadAgainFromItsPathAndLevelledAsAnAnalysisWould)
     folder.deleteRecursively();
 }
 
-TEST (StateFormat, NestingIsEstimatedWithoutParsing)
+TEST (StateFormat, DangerousXmlIsRefusedBeforeParsing)
 {
     EXPECT_EQ (estimateXmlNesting ("<a><b x=\"/>\"/><c><!-- <d> --><![CDATA[<e>]]></c></a>"), 2);
     juce::String deep;
@@ -409,4 +414,5 @@ TEST (StateFormat, NestingIsEstimatedWithoutParsing)
     for (int i = 0; i < 10; ++i)
         ok << "</a>";
     EXPECT_NE (parseXmlText (ok), nullptr);
+    EXPECT_EQ (parseXmlText ("<!DOCTYPE a [<!ENTITY x \"&x;\">]><a>&x;</a>"), nullptr);
 }
