@@ -209,6 +209,18 @@ TEST_F (SampleLoaderTest, BrokenAndHostileFilesGiveNoData)
         return b;
     }();
 
+    // A cue chunk that claims a gigabyte: the decoder would allocate and walk all of it.
+    const auto hugeCueChunk = [&]
+    {
+        juce::MemoryBlock b (goodBytes);
+        const std::uint32_t huge = 0x40000000u;
+        b.append ("cue ", 4);
+        b.append (&huge, 4);
+        const std::uint32_t cues = 0x7FFFFFFFu;
+        b.append (&cues, 4);
+        return b;
+    }();
+
     struct Case
     {
         const char* name;
@@ -228,6 +240,7 @@ TEST_F (SampleLoaderTest, BrokenAndHostileFilesGiveNoData)
         { "garbage AIFF", [&] { return writeBytes ("garbage.aiff", garbage); } },
         { "garbage FLAC", [&] { return writeBytes ("garbage.flac", garbage); } },
         { "garbage Ogg", [&] { return writeBytes ("garbage.ogg", garbage); } },
+        { "metadata chunk larger than the file", [&] { return writeBytes ("cue.wav", hugeCueChunk); } },
         { "a folder", [&] { return dir; } },
     };
 
