@@ -90,6 +90,11 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
     // recursively and without limit, so one entity naming itself would exhaust the stack.
     if (estimateXmlNesting (text) > maxXmlNesting || text.containsIgnoreCase ("<!DOCTYPE"))
         return {};
+    // A processing instruction after the declaration, followed by text, sends the parser round
+    // in a loop for ever; nothing of ours writes one.
+    const int body = text.trimStart().startsWith ("<?") ? text.indexOf ("?>") : 0;
+    if (body < 0 || text.indexOf (body, "<?") >= 0)
+        return {};
     return juce::parseXML (text);
 }
 

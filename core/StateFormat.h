@@ -12,10 +12,11 @@
 
 // The XML inside a "VC2!" blob: at least 9 bytes, the magic, a positive length, then
 // min(size - 8, length) bytes of valid UTF-8. Null when any of that fails or the text does not
-// parse (or nests too deeply, or declares a document type: neither is safe to parse).
+// parse (or is not safe to parse: see parseXmlText).
 std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes);
 
-// XML text parsed whole; null when it is not XML, nests too deeply or declares a document type.
+// XML text parsed whole; null when it is not XML, nests too deeply, declares a document type or
+// holds a processing instruction after the XML declaration (each of which the parser mishandles).
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
 
 // The deepest element nesting of XML text, over-estimated rather than under (the parser

@@ -125,6 +125,9 @@ std::shared_ptr<SampleData> Engine::loadSampleFile (const juce::File& file)
     if (reader == nullptr || reader->lengthInSamples <= 0
         || claimsMoreThanTheFileHolds (*reader, opened.uncompressed, file.getSize()))
         return {};
+    // Below a byte per sample a PCM frame has no whole size, and the decoders divide by it.
+    if (opened.uncompressed && reader->bitsPerSample < 8)
+        return {};
 
     double rate = reader->sampleRate;
     if (! std::isfinite (rate) || rate > maxFileRate)

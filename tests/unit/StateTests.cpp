@@ -415,4 +415,6 @@ TEST (StateFormat, DangerousXmlIsRefusedBeforeParsing)
         ok << "</a>";
     EXPECT_NE (parseXmlText (ok), nullptr);
     EXPECT_EQ (parseXmlText ("<!DOCTYPE a [<!ENTITY x \"&x;\">]><a>&x;</a>"), nullptr);
+    EXPECT_EQ (parseXmlText ("<a><?pi?>text</a>"), nullptr);
+    EXPECT_NE (parseXmlText (" <?xml version=\"1.0\"?>\r\n<a>text</a>"), nullptr);
 }
