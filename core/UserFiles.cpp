@@ -15,7 +15,7 @@ constexpr juce::int64 maxUserFileBytes = 16 * 1024 * 1024;
 
 juce::File getUserFolder (const char* name)
 {
-    const juce::File folder = platform::getUserDataRoot().getChildFile ("Quillfern Audio").getChildFile ("DUVA-K").getChildFile (name);
+    const juce::File folder = platform::getUserDataRoot().getChildFile ("Quillfern Audio/DUVA-K").getChildFile (name);
     folder.createDirectory();
     return folder;
 }
