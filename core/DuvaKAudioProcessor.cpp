@@ -32,14 +32,6 @@ juce::AudioProcessorEditor* DuvaKAudioProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-void DuvaKAudioProcessor::getStateInformation (juce::MemoryBlock&)
-{
-}
-
-void DuvaKAudioProcessor::setStateInformation (const void*, int)
-{
-}
-
 bool DuvaKAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto out = layouts.getMainOutputChannelSet();

@@ -100,6 +100,24 @@ public:
     // Snaps every hit to the grid (nothing without a grid).
     void quantizeAllHits();
 
+    // Saved state and user files (message thread).
+    // A new "DuvaKEngine" element: the twenty slots with their patches and layers, the note map.
+    std::unique_ptr<juce::XmlElement> createEngineXml() const;
+    // Applies a "DuvaKEngine" element to the note map and the slots, and hands each restored
+    // slot's mix to its host parameters. Every value is checked: hostile files change nothing
+    // beyond the documented ranges.
+    void readEngineXml (const juce::XmlElement& element);
+    // Kits and grooves in the per-user folders, by the name the user typed. A name that is empty
+    // once made a legal file name is refused.
+    bool saveUserPreset (const juce::String& name);
+    bool loadUserPreset (const juce::String& name);
+    std::vector<juce::String> listUserPresets() const;
+    bool deleteUserPreset (const juce::String& name);
+    bool saveUserGroove (const juce::String& name);
+    bool loadUserGroove (const juce::String& name);
+    std::vector<juce::String> listUserGrooves() const;
+    bool deleteUserGroove (const juce::String& name);
+
     // Hit editing (message thread).
     void addHit (double time, int inst, float velocity);
     void deleteHit (int id);

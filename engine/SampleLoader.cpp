@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -23,8 +25,41 @@ struct OpenedReader
     bool uncompressed = false; // WAV or AIFF: the file size bounds the length exactly
 };
 
+// A WAV or AIFF metadata chunk that claims more bytes than the file holds. The decoders allocate
+// and walk whatever such a header claims (a "cue " chunk of a gigabyte in a file of one
+// kilobyte takes seconds and the memory), so the file is refused before they see it. The audio
+// chunk itself may be cut short; its length is checked against the file once the reader is open.
+bool hasOversizedMetadataChunk (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    char id[4] = {};
+    if (in.failedToOpen() || in.read (id, 4) != 4)
+        return false;
+    const bool riff = std::memcmp (id, "RIFF", 4) == 0 || std::memcmp (id, "RF64", 4) == 0;
+    const bool iff = std::memcmp (id, "FORM", 4) == 0;
+    if (! riff && ! iff)
+        return false;
+
+    const juce::int64 total = in.getTotalLength();
+    juce::int64 pos = 12; // past the container header and the form type
+    while (pos + 8 <= total && in.setPosition (pos))
+    {
+        char chunk[4] = {};
+        in.read (chunk, 4);
+        const auto size = (std::uint32_t) (riff ? in.readInt() : in.readIntBigEndian());
+        pos += 8;
+        if ((juce::int64) size > total - pos)
+            return std::memcmp (chunk, "data", 4) != 0 && std::memcmp (chunk, "SSND", 4) != 0;
+        pos += (juce::int64) size + (size & 1);
+    }
+    return false;
+}
+
 OpenedReader openReader (const juce::File& file)
 {
+    if (hasOversizedMetadataChunk (file))
+        return {};
+
     auto& formats = getAudioFormatManager();
     for (int i = 0; i < formats.getNumKnownFormats(); ++i)
     {
@@ -89,6 +124,9 @@ std::shared_ptr<SampleData> Engine::loadSampleFile (const juce::File& file)
     const auto& reader = opened.reader;
     if (reader == nullptr || reader->lengthInSamples <= 0
         || claimsMoreThanTheFileHolds (*reader, opened.uncompressed, file.getSize()))
+        return {};
+    // Below a byte per sample a PCM frame has no whole size, and the decoders divide by it.
+    if (opened.uncompressed && reader->bitsPerSample < 8)
         return {};
 
     double rate = reader->sampleRate;

@@ -169,3 +169,37 @@ TEST_F (VstHost, MidiNoteOnSoundsTheMappedInstrument)
     EXPECT_GT (peakAfterNote (36), 0.05f); // the kick
     plugin->releaseResources();
 }
+
+TEST_F (VstHost, StateRoundTripsIntoAFreshInstance)
+{
+    auto original = createInstance();
+    ASSERT_NE (original, nullptr);
+    const auto& params = original->getParameters();
+    // Master gain, then the kick's gain, mode and mute, the snare's pan: changed by the host
+    // and saved before any block has run.
+    const std::pair<int, float> changes[] = { { 0, 0.25f }, { 3, 0.8f }, { 2, 0.0f }, { 6, 1.0f }, { 12, 0.1f } };
+    for (const auto& [index, value] : changes)
+        params[index]->setValueNotifyingHost (value);
+
+    juce::MemoryBlock saved;
+    original->getStateInformation (saved);
+    ASSERT_GT (saved.getSize(), 1000u);
+
+    auto restored = createInstance();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    const auto& restoredParams = restored->getParameters();
+    ASSERT_EQ (restoredParams.size(), params.size());
+    for (int i = 0; i < params.size(); ++i)
+        EXPECT_NEAR (restoredParams[i]->getValue(), params[i]->getValue(), 1e-6) << params[i]->getName (100);
+
+    juce::MemoryBlock again;
+    restored->getStateInformation (again);
+    EXPECT_EQ (again, saved);
+
+    // A damaged blob changes nothing.
+    juce::MemoryBlock damaged (saved.getData(), 7);
+    restored->setStateInformation (damaged.getData(), (int) damaged.getSize());
+    EXPECT_NEAR (restoredParams[3]->getValue(), params[3]->getValue(), 1e-6);
+}

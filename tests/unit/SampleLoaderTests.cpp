@@ -209,6 +209,29 @@ TEST_F (SampleLoaderTest, BrokenAndHostileFilesGiveNoData)
         return b;
     }();
 
+    // An AIFF of 4-bit samples: a frame of no whole bytes, which the decoder divides by.
+    const auto fourBitAiff = [&]
+    {
+        juce::AiffAudioFormat aiff;
+        auto b = bytesOf (write ("bits.aiff", aiff, ramp (1, 300), 44100.0, 16));
+        auto* bits = static_cast<unsigned char*> (b.getData()) + offsetOf (b, "COMM") + 14;
+        bits[0] = 0;
+        bits[1] = 4;
+        return b;
+    }();
+
+    // A cue chunk that claims a gigabyte: the decoder would allocate and walk all of it.
+    const auto hugeCueChunk = [&]
+    {
+        juce::MemoryBlock b (goodBytes);
+        const std::uint32_t huge = 0x40000000u;
+        b.append ("cue ", 4);
+        b.append (&huge, 4);
+        const std::uint32_t cues = 0x7FFFFFFFu;
+        b.append (&cues, 4);
+        return b;
+    }();
+
     struct Case
     {
         const char* name;
@@ -228,6 +251,8 @@ TEST_F (SampleLoaderTest, BrokenAndHostileFilesGiveNoData)
         { "garbage AIFF", [&] { return writeBytes ("garbage.aiff", garbage); } },
         { "garbage FLAC", [&] { return writeBytes ("garbage.flac", garbage); } },
         { "garbage Ogg", [&] { return writeBytes ("garbage.ogg", garbage); } },
+        { "4-bit AIFF", [&] { return writeBytes ("bits4.aiff", fourBitAiff); } },
+        { "metadata chunk larger than the file", [&] { return writeBytes ("cue.wav", hugeCueChunk); } },
         { "a folder", [&] { return dir; } },
     };
 
