@@ -76,6 +76,8 @@ public:
     // listeners; those that change the hits also rebuild the preview snapshot.
     void addListener (Listener* listener) { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
+    using juce::AudioProcessor::addListener; // the host-side listener overloads stay visible
+    using juce::AudioProcessor::removeListener;
     void notifyListeners();
 
     // Shows the lanes of the instruments present in the hits (all of them when none is).

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: an optimised build (all targets,
 # every test), an AddressSanitizer + UndefinedBehaviorSanitizer build (every test), and a
-# ThreadSanitizer build (the tests that run threads against each other). Build trees live in
-# build/, build-asan/ and build-tsan/ (under DUVAK_BUILD_ROOT when set).
+# ThreadSanitizer build (the tests that run threads against each other), then a bounded
+# libFuzzer run of the state, kit, groove and audio-file readers. Build trees live in build/,
+# build-asan/ and build-tsan/ (under DUVAK_BUILD_ROOT when set) and build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,5 +41,8 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 configure "$root/build-tsan" -DDUVAK_SANITIZE=thread -DDUVAK_BUILD_BENCHMARKS=OFF
 cmake --build "$root/build-tsan" -j "$jobs" --target duvak_tests
 run_tests "$root/build-tsan" -R "Threads|Concurren|Parallel|DuringPlayback|WhileTheAudioThread|RunningAudioThread|ThreadCount|AnalysisHandOff|EngineBankLifetime|SharedClassifier"
+
+echo "== fuzzing (clang, address + undefined-behaviour sanitizers) =="
+FUZZ_BUILD_JOBS="$jobs" bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 
 echo "== all test builds passed =="
