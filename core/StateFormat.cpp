@@ -145,8 +145,8 @@ SynthPatch readPatchXml (const juce::XmlElement& patch, SynthPatch start)
 {
     for (int i = 0; i < numSynthParams; ++i)
     {
-        const SynthParamSpec& spec = getSynthParamSpec (i);
-        start[i] = readFloat (patch, spec.id, start[i], spec.minValue, spec.maxValue);
+        const SynthParamSpec& row = getSynthParamSpec (i);
+        start[i] = readFloat (patch, row.id, start[i], row.minValue, row.maxValue);
     }
     clampPatch (start);
     return start;

@@ -32,8 +32,8 @@ void checkPatch (const SynthPatch& patch)
 {
     for (int k = 0; k < numSynthParams; ++k)
     {
-        const auto& spec = getSynthParamSpec (k);
-        expect (within (patch[k], spec.minValue, spec.maxValue), spec.id);
+        const auto& row = getSynthParamSpec (k);
+        expect (within (patch[k], row.minValue, row.maxValue), row.id);
     }
 }
 } // namespace

@@ -79,8 +79,8 @@ void expectSane (const DuvaKAudioProcessor& p)
         auto saneSynthPatch = [] (const SynthPatch& patch) {
             for (int k = 0; k < numSynthParams; ++k)
             {
-                const auto& spec = getSynthParamSpec (k);
-                EXPECT_TRUE (patch[k] >= spec.minValue && patch[k] <= spec.maxValue) << spec.id << " " << patch[k];
+                const auto& row = getSynthParamSpec (k);
+                EXPECT_TRUE (patch[k] >= row.minValue && patch[k] <= row.maxValue) << row.id << " " << patch[k];
             }
         };
         saneSynthPatch (s.patch.load());
