@@ -74,20 +74,45 @@ struct LaneCascade
     }
 };
 
+// The forward pass writes each lane straight into its band's output and the backward pass runs
+// over those outputs in place, so no buffer beyond the outputs themselves is needed.
+// Short signals (single hits) keep the forward pass in a lane buffer, the fastest form; long
+// ones (whole loops and streams, analysed on several threads at once) run the backward pass in
+// place over the outputs, so no buffer beyond the outputs themselves is needed.
+constexpr int maxBufferedSamples = 1 << 18;
+
 template <bool useHighPass>
-void filterLanes (const float* x, int n, LaneCascade forward, LaneCascade backward, Lanes* work,
-                  float* const* outputs, int numOutputs)
+void filterLanes (const float* x, int n, LaneCascade forward, LaneCascade backward, float* const* outputs,
+                  int numOutputs)
 {
+    alignas (Lanes::SIMDRegisterSize) float lanes[numLanes] = {};
+    if (n <= maxBufferedSamples)
+    {
+        std::unique_ptr<Lanes[]> work (new Lanes[(size_t) std::max (1, n)]);
+        for (int i = 0; i < n; ++i)
+            work[(size_t) i] = forward.process<useHighPass> (Lanes::expand (x[i]));
+        for (int i = n - 1; i >= 0; --i)
+        {
+            backward.process<useHighPass> (work[(size_t) i]).copyToRawArray (lanes);
+            for (int lane = 0; lane < numOutputs; ++lane)
+                outputs[lane][i] = lanes[lane];
+        }
+        return;
+    }
+
     for (int i = 0; i < n; ++i)
     {
-        const Lanes in = Lanes::expand (x[i]);
-        work[i] = forward.process<useHighPass> (in);
+        forward.process<useHighPass> (Lanes::expand (x[i])).copyToRawArray (lanes);
+        for (int lane = 0; lane < numOutputs; ++lane)
+            outputs[lane][i] = lanes[lane];
     }
     for (int i = n - 1; i >= 0; --i)
     {
-        const Lanes y = backward.process<useHighPass> (work[i]);
         for (int lane = 0; lane < numOutputs; ++lane)
-            outputs[lane][i] = y.get ((size_t) lane);
+            lanes[lane] = outputs[lane][i];
+        backward.process<useHighPass> (Lanes::fromRawArray (lanes)).copyToRawArray (lanes);
+        for (int lane = 0; lane < numOutputs; ++lane)
+            outputs[lane][i] = lanes[lane];
     }
 }
 } // namespace
@@ -127,8 +152,6 @@ std::vector<std::vector<float>> zeroPhaseBandFilters (const float* x, int n, dou
 {
     n = std::max (0, n);
     std::vector<std::vector<float>> out (bands.size());
-    // Every element is written by the forward pass before it is read: no need to clear it.
-    std::unique_ptr<Lanes[]> work;
 
     // Bands that agree on using the high-pass sections share one pass, up to four at a time.
     for (const bool useHighPass : { true, false })
@@ -143,8 +166,6 @@ std::vector<std::vector<float>> zeroPhaseBandFilters (const float* x, int n, dou
             const std::vector<int> members (pending.begin() + (long) first,
                                             pending.begin() + (long) std::min (pending.size(), first + numLanes));
             const LaneCascade cascade (bands, members, sampleRate);
-            if (work == nullptr)
-                work.reset (new Lanes[(size_t) std::max (1, n)]);
             float* outputs[numLanes] = {};
             for (size_t lane = 0; lane < members.size(); ++lane)
             {
@@ -152,9 +173,9 @@ std::vector<std::vector<float>> zeroPhaseBandFilters (const float* x, int n, dou
                 outputs[lane] = out[(size_t) members[lane]].data();
             }
             if (useHighPass)
-                filterLanes<true> (x, n, cascade, cascade, work.get(), outputs, (int) members.size());
+                filterLanes<true> (x, n, cascade, cascade, outputs, (int) members.size());
             else
-                filterLanes<false> (x, n, cascade, cascade, work.get(), outputs, (int) members.size());
+                filterLanes<false> (x, n, cascade, cascade, outputs, (int) members.size());
         }
     }
     return out;

@@ -58,19 +58,24 @@ TEST (BandFilter, HighPassTakesPartOnlyAboveOneHertz)
 
 // The lane-parallel form must give every band exactly what the single-band filter gives,
 // whatever the mix of bands with and without high-pass sections.
+// Short signals and whole loops take different paths (buffered and in place): both included.
 TEST (BandFilter, SeveralBandsAtOnceMatchOneAtATime)
 {
-    std::vector<float> x (5000);
-    XorshiftRng rng { 2024 };
-    for (auto& v : x)
-        v = rng.uniform (-1.0f, 1.0f);
-
-    const std::vector<BandEdges> bands { { 30, 250 }, { 250, 3000 }, { 1, 500 }, { 3000, 16000 }, { 100, 30000 }, { 0, 8000 } };
-    const auto together = zeroPhaseBandFilters (x.data(), (int) x.size(), 44100.0, bands);
-    ASSERT_EQ (together.size(), bands.size());
-    for (size_t b = 0; b < bands.size(); ++b)
+    for (size_t length : { (size_t) 5000, (size_t) 300000 })
     {
-        SCOPED_TRACE (b);
-        EXPECT_EQ (together[b], zeroPhaseBandFilter (x, 44100.0, bands[b].highPassHz, bands[b].lowPassHz));
+        SCOPED_TRACE (length);
+        std::vector<float> x (length);
+        XorshiftRng rng { 2024 };
+        for (auto& v : x)
+            v = rng.uniform (-1.0f, 1.0f);
+
+        const std::vector<BandEdges> bands { { 30, 250 }, { 250, 3000 }, { 1, 500 }, { 3000, 16000 }, { 100, 30000 }, { 0, 8000 } };
+        const auto together = zeroPhaseBandFilters (x.data(), (int) x.size(), 44100.0, bands);
+        ASSERT_EQ (together.size(), bands.size());
+        for (size_t b = 0; b < bands.size(); ++b)
+        {
+            SCOPED_TRACE (b);
+            EXPECT_EQ (together[b], zeroPhaseBandFilter (x, 44100.0, bands[b].highPassHz, bands[b].lowPassHz));
+        }
     }
 }
