@@ -61,7 +61,10 @@ struct Format
     int channels = 0;
     int encoding = 0;
 
-    bool operator== (const Format& o) const { return rate == o.rate && channels == o.channels && encoding == o.encoding; }
+    bool operator== (const Format& o) const
+    {
+        return rate == o.rate && channels == o.channels && encoding == o.encoding;
+    }
 };
 
 Handle openHandle (juce::InputStream& in)
@@ -125,7 +128,8 @@ bool decodeMp3 (juce::InputStream& in, double maxSeconds, double maxRate, juce::
                     if (needed > decoded.capacity())
                         decoded.reserve (std::min (std::max (needed, 2 * decoded.capacity()),
                                                    (size_t) maxFrames * channels));
-                    decoded.insert (decoded.end(), chunk.begin(), chunk.begin() + (std::ptrdiff_t) ((size_t) frames * channels));
+                    const auto count = (std::ptrdiff_t) ((size_t) frames * channels);
+                    decoded.insert (decoded.end(), chunk.begin(), chunk.begin() + count);
                 }
                 if ((std::int64_t) (decoded.size() / channels) >= maxFrames)
                     break;
