@@ -410,6 +410,17 @@ TEST_F (SampleLoaderTest, BrokenAndHostileMp3FilesAreSafe)
     EXPECT_GT (half->buffer.getNumSamples(), 8000);
     EXPECT_LT (half->buffer.getNumSamples(), 22050);
 
+    // A stream that switches to another rate and channel count ends at the switch: one buffer
+    // holds one format.
+    const juce::MemoryBlock mono = committedFile ("data/sine-mono-32000.mp3");
+    juce::MemoryBlock switching (good);
+    switching.append (mono.getData(), mono.getSize());
+    const auto first = Engine::loadSampleFile (writeBytes ("switching.mp3", switching));
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->sampleRate, 44100.0);
+    EXPECT_EQ (first->buffer.getNumChannels(), 2);
+    EXPECT_NEAR (first->buffer.getNumSamples(), 22050, 1152);
+
     EXPECT_EQ (Engine::loadSampleFile (writeBytes ("empty.mp3", {})), nullptr);
     EXPECT_EQ (Engine::loadSampleFile (dir.getChildFile ("missing.mp3")), nullptr);
     EXPECT_EQ (Engine::loadSampleFile (writeBytes ("id3only.mp3", juce::MemoryBlock (tagHeader, sizeof (tagHeader)))),
