@@ -1,6 +1,7 @@
 #include "engine/SampleLoader.h"
 
 #include "engine/Engine.h"
+#include "engine/Mp3Decoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,6 +105,25 @@ void zeroCorruptValues (juce::AudioBuffer<float>& buffer) noexcept
                 data[i] = 0.0f;
     }
 }
+
+// JUCE's own MP3 decoder writes past its buffers on some corrupt frames, so MP3 goes through
+// libmpg123, under the same limits as the other formats.
+std::shared_ptr<SampleData> loadMp3 (const juce::File& file)
+{
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+    if (stream->failedToOpen())
+        return {};
+    juce::BufferedInputStream in (stream.release(), 1 << 15, true);
+
+    auto data = std::make_shared<SampleData>();
+    double rate = 0.0;
+    if (! decodeMp3 (in, maxSeconds, maxFileRate, data->buffer, rate))
+        return {};
+    zeroCorruptValues (data->buffer);
+    data->sampleRate = rate;
+    data->name = file.getFileName();
+    return data;
+}
 } // namespace
 
 juce::AudioFormatManager& getAudioFormatManager()
@@ -120,6 +140,18 @@ juce::AudioFormatManager& getAudioFormatManager()
 
 std::shared_ptr<SampleData> Engine::loadSampleFile (const juce::File& file)
 {
+    if (file.hasFileExtension (".mp3"))
+    {
+        try
+        {
+            return file.existsAsFile() ? loadMp3 (file) : nullptr;
+        }
+        catch (const std::bad_alloc&)
+        {
+            return {};
+        }
+    }
+
     const auto opened = openReader (file);
     const auto& reader = opened.reader;
     if (reader == nullptr || reader->lengthInSamples <= 0

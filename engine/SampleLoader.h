@@ -4,6 +4,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-// WAV, AIFF, FLAC, Ogg Vorbis and MP3 (registration order, WAV first); created once on first
-// use, read-only afterwards, destroyed when the module unloads.
+// WAV, AIFF, FLAC and Ogg Vorbis (registration order, WAV first; MP3 is decoded apart, see
+// Mp3Decoder.h); created once on first use, read-only afterwards, destroyed when the module
+// unloads.
 juce::AudioFormatManager& getAudioFormatManager();

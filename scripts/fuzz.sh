@@ -4,8 +4,7 @@
 # Fails on any crash, sanitizer report, hang or failed check (a target aborts when a read left
 # a value out of range or not finite).
 #
-# MP3 inputs are skipped unless DUVAK_FUZZ_MP3 is set: JUCE's MP3 decoder has a known fault
-# (see tests/fuzz/AudioFileFuzzer.cpp and tests/fuzz/known/).
+# tests/fuzz/known/ holds inputs that once failed; the loader's unit tests replay them.
 #
 #   scripts/fuzz.sh [seconds per target, default 60]
 set -euo pipefail

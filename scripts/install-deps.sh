@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   juce-modules-source
   libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
-  libflac-dev libogg-dev libvorbis-dev zlib1g-dev libpng-dev libjpeg-dev
+  libflac-dev libogg-dev libvorbis-dev zlib1g-dev libpng-dev libjpeg-dev libmpg123-dev
   libfftw3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth

@@ -4,22 +4,11 @@
 #include "FuzzSupport.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <iterator>
 
 namespace
 {
 const char* const extensions[] = { ".wav", ".aiff", ".flac", ".ogg", ".mp3" };
-
-// JUCE 7.0.5's MP3 decoder indexes past its 576-sample intensity-stereo buffers on some
-// corrupt frames (tests/fuzz/known/mp3-intensity-stereo-overrun reproduces it). Until the
-// loader decodes MP3 some other way, MP3 inputs run only when DUVAK_FUZZ_MP3 is set, so that
-// the other decoders' runs are not cut short by this one known fault.
-bool fuzzMp3()
-{
-    static const bool on = std::getenv ("DUVAK_FUZZ_MP3") != nullptr;
-    return on;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -33,8 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const char* extension = extensions[data[0] % std::size (extensions)];
-    if (juce::String (extension) == ".mp3" && ! fuzzMp3())
-        return 0;
     const juce::File file = fuzz::getScratchFolder().getChildFile (juce::String ("audio") + extension);
     fuzz::writeFile (file, data + 1, size - 1);
     const auto sample = Engine::loadSampleFile (file);

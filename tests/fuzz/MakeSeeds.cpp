@@ -8,6 +8,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace
@@ -107,5 +108,21 @@ int main (int argc, char** argv)
     writeAudio (out.getChildFile ("audio/aiff16"), 1, aiff, 2, 16);
     writeAudio (out.getChildFile ("audio/flac16"), 2, flac, 1, 16);
     writeAudio (out.getChildFile ("audio/ogg"), 3, ogg, 1, 16, 0);
+
+    // No MP3 writer here: the small streams the loader's tests decode serve as seeds.
+    for (const char* name : { "sine-mono-32000.mp3", "sine-stereo-44100.mp3" })
+    {
+        const juce::File mp3 = juce::File (__FILE__).getParentDirectory().getSiblingFile ("data").getChildFile (name);
+        juce::MemoryBlock bytes;
+        if (! mp3.loadFileAsData (bytes))
+        {
+            std::fprintf (stderr, "no %s\n", mp3.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        const std::uint8_t selector = 4;
+        juce::MemoryBlock seed (&selector, 1);
+        seed.append (bytes.getData(), bytes.getSize());
+        out.getChildFile ("audio").getChildFile (name).replaceWithData (seed.getData(), seed.getSize());
+    }
     return 0;
 }

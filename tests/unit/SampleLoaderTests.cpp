@@ -9,6 +9,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -263,13 +265,129 @@ TEST_F (SampleLoaderTest, BrokenAndHostileFilesGiveNoData)
     }
 }
 
-// MP3 decoders hunt for frame headers anywhere in a file, so garbage may decode to something;
-// whatever comes out must be sane.
-TEST_F (SampleLoaderTest, GarbageMp3NeverYieldsUnsafeData)
+// Files committed beside the tests (tests/data, tests/fuzz/known), found from this source file.
+juce::File testsFolder()
 {
+    return juce::File (__FILE__).getParentDirectory().getParentDirectory();
+}
+
+juce::MemoryBlock committedFile (const char* relativePath)
+{
+    const juce::File f = testsFolder().getChildFile (relativePath);
+    EXPECT_TRUE (f.existsAsFile()) << f.getFullPathName();
+    return bytesOf (f);
+}
+
+// What any load must give, whatever the file: nothing, or a bounded buffer of sane samples.
+void expectSaneOrEmpty (const std::shared_ptr<SampleData>& data)
+{
+    if (data == nullptr)
+        return;
+    const auto& b = data->buffer;
+    EXPECT_GE (b.getNumChannels(), 1);
+    EXPECT_LE (b.getNumChannels(), 2);
+    EXPECT_GE (b.getNumSamples(), 1);
+    EXPECT_TRUE (data->sampleRate >= 8000.0 && data->sampleRate <= 48000.0) << data->sampleRate;
+    EXPECT_LE (b.getNumSamples(), 30.0 * data->sampleRate);
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            ASSERT_TRUE (std::abs (b.getSample (ch, i)) <= 1000.0f) << ch << " " << i;
+}
+
+float peakOf (const juce::AudioBuffer<float>& b, int channel)
+{
+    return b.getMagnitude (channel, 0, b.getNumSamples());
+}
+
+// Made once with an MP3 encoder from sines: 0.5 s of 440 Hz at -6 dB left and 660 Hz at -12 dB
+// right (44100 Hz, 96 kbit/s), and 0.5 s of 300 Hz at -8.7 dB mono (32000 Hz, 48 kbit/s).
+TEST_F (SampleLoaderTest, DecodesMp3AtItsOwnRateAndChannels)
+{
+    struct Case
+    {
+        const char* file;
+        double rate;
+        int channels;
+        int frames;
+        float peaks[2];
+    };
+    const Case cases[] = {
+        { "data/sine-stereo-44100.mp3", 44100.0, 2, 22050, { 0.49f, 0.24f } },
+        { "data/sine-mono-32000.mp3", 32000.0, 1, 16000, { 0.37f, 0.0f } },
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        const juce::File f = writeBytes (juce::File (c.file).getFileName(), committedFile (c.file));
+        const auto data = Engine::loadSampleFile (f);
+        ASSERT_NE (data, nullptr);
+        EXPECT_EQ (data->name, f.getFileName());
+        EXPECT_EQ (data->sampleRate, c.rate);
+        ASSERT_EQ (data->buffer.getNumChannels(), c.channels);
+        EXPECT_NEAR (data->buffer.getNumSamples(), c.frames, 1152); // within one frame
+        for (int ch = 0; ch < c.channels; ++ch)
+            EXPECT_NEAR (peakOf (data->buffer, ch), c.peaks[ch], 0.05f) << ch;
+    }
+}
+
+// MP3 has no trustworthy length: the cap applies as frames decode, at the stream's own rate.
+TEST_F (SampleLoaderTest, CutsLongMp3AtThirtySeconds)
+{
+    const juce::MemoryBlock half = committedFile ("data/sine-mono-32000.mp3");
+    juce::MemoryBlock longStream;
+    for (int i = 0; i < 70; ++i) // 35 seconds of frames
+        longStream.append (half.getData(), half.getSize());
+
+    const auto data = Engine::loadSampleFile (writeBytes ("long.mp3", longStream));
+    ASSERT_NE (data, nullptr);
+    EXPECT_EQ (data->sampleRate, 32000.0);
+    EXPECT_EQ (data->buffer.getNumSamples(), 30 * 32000);
+    EXPECT_GT (peakOf (data->buffer, 0), 0.3f);
+}
+
+// MP3 decoders hunt for frame headers anywhere in a file, so damage and garbage may decode to
+// something; whatever comes out must be sane, and nothing may read or write out of bounds
+// (the sanitizer build checks that).
+TEST_F (SampleLoaderTest, BrokenAndHostileMp3FilesAreSafe)
+{
+    const juce::MemoryBlock good = committedFile ("data/sine-stereo-44100.mp3");
+
+    // The first byte of a fuzz input picks the extension; the rest is the file. It overran
+    // JUCE's intensity-stereo buffers.
+    const juce::MemoryBlock overrunInput = committedFile ("fuzz/known/mp3-intensity-stereo-overrun");
+    const juce::MemoryBlock overrun (static_cast<const char*> (overrunInput.getData()) + 1,
+                                     overrunInput.getSize() - 1);
+
+    const auto prefix = [&] (size_t bytes)
+    {
+        return juce::MemoryBlock (good.getData(), std::min (bytes, good.getSize()));
+    };
+
+    // An ID3v2 tag header that claims 256 MB before the audio.
+    juce::MemoryBlock hugeTag;
+    const unsigned char tagHeader[] = { 'I', 'D', '3', 4, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F };
+    hugeTag.append (tagHeader, sizeof (tagHeader));
+    hugeTag.append (good.getData(), good.getSize());
+
+    // Valid frames with every byte after the first headers overwritten by noise.
+    juce::MemoryBlock damaged (good);
+    {
+        XorshiftRng rng { 7 };
+        auto* p = static_cast<unsigned char*> (damaged.getData());
+        for (size_t i = 600; i < damaged.getSize(); i += 3)
+            p[i] = (unsigned char) (rng.step() >> 56);
+    }
+
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> cases = {
+        { "known intensity-stereo overrun", overrun },
+        { "truncated to half", prefix (good.getSize() / 2) },
+        { "truncated inside the first frames", prefix (300) },
+        { "ID3v2 tag larger than the file", hugeTag },
+        { "noise over the frames", damaged },
+    };
     for (std::uint64_t seed : { 1u, 2u, 3u })
     {
-        SCOPED_TRACE (seed);
         juce::MemoryBlock garbage;
         XorshiftRng rng { seed };
         for (int i = 0; i < 20000; ++i)
@@ -277,15 +395,36 @@ TEST_F (SampleLoaderTest, GarbageMp3NeverYieldsUnsafeData)
             const auto byte = (char) (rng.step() >> 56);
             garbage.append (&byte, 1);
         }
-        const auto data = Engine::loadSampleFile (writeBytes ("garbage.mp3", garbage));
-        if (data == nullptr)
-            continue;
-        EXPECT_GE (data->buffer.getNumSamples(), 1);
-        EXPECT_LE (data->buffer.getNumChannels(), 2);
-        for (int ch = 0; ch < data->buffer.getNumChannels(); ++ch)
-            for (int i = 0; i < data->buffer.getNumSamples(); ++i)
-                ASSERT_TRUE (std::abs (data->buffer.getSample (ch, i)) <= 1000.0f);
+        cases.push_back ({ "garbage " + juce::String ((int) seed), garbage });
     }
+
+    for (const auto& [name, bytes] : cases)
+    {
+        SCOPED_TRACE (name);
+        expectSaneOrEmpty (Engine::loadSampleFile (writeBytes ("hostile.mp3", bytes)));
+    }
+
+    // A cut stream keeps the frames it holds.
+    const auto half = Engine::loadSampleFile (writeBytes ("half.mp3", prefix (good.getSize() / 2)));
+    ASSERT_NE (half, nullptr);
+    EXPECT_GT (half->buffer.getNumSamples(), 8000);
+    EXPECT_LT (half->buffer.getNumSamples(), 22050);
+
+    // A stream that switches to another rate and channel count ends at the switch: one buffer
+    // holds one format.
+    const juce::MemoryBlock mono = committedFile ("data/sine-mono-32000.mp3");
+    juce::MemoryBlock switching (good);
+    switching.append (mono.getData(), mono.getSize());
+    const auto first = Engine::loadSampleFile (writeBytes ("switching.mp3", switching));
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->sampleRate, 44100.0);
+    EXPECT_EQ (first->buffer.getNumChannels(), 2);
+    EXPECT_NEAR (first->buffer.getNumSamples(), 22050, 1152);
+
+    EXPECT_EQ (Engine::loadSampleFile (writeBytes ("empty.mp3", {})), nullptr);
+    EXPECT_EQ (Engine::loadSampleFile (dir.getChildFile ("missing.mp3")), nullptr);
+    EXPECT_EQ (Engine::loadSampleFile (writeBytes ("id3only.mp3", juce::MemoryBlock (tagHeader, sizeof (tagHeader)))),
+               nullptr);
 }
 
 TEST_F (SampleLoaderTest, VelocityLayersSpreadTheLoadedFilesOverTheRange)
