@@ -112,7 +112,7 @@ int main (int argc, char** argv)
     // No MP3 writer here: the small streams the loader's tests decode serve as seeds.
     for (const char* name : { "sine-mono-32000.mp3", "sine-stereo-44100.mp3" })
     {
-        const juce::File mp3 = juce::File (__FILE__).getParentDirectory().getSiblingFile ("data").getChildFile (name);
+        const juce::File mp3 = juce::File (DUVAK_TESTS_DIR).getChildFile ("data").getChildFile (name);
         juce::MemoryBlock bytes;
         if (! mp3.loadFileAsData (bytes))
         {

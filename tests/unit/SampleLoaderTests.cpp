@@ -265,10 +265,11 @@ TEST_F (SampleLoaderTest, BrokenAndHostileFilesGiveNoData)
     }
 }
 
-// Files committed beside the tests (tests/data, tests/fuzz/known), found from this source file.
+// Files committed beside the tests (tests/data, tests/fuzz/known). The build passes the folder's
+// absolute path (__FILE__ may be relative under ccache).
 juce::File testsFolder()
 {
-    return juce::File (__FILE__).getParentDirectory().getParentDirectory();
+    return juce::File (DUVAK_TESTS_DIR);
 }
 
 juce::MemoryBlock committedFile (const char* relativePath)
