@@ -1,5 +1,7 @@
 #include "analysis/OnsetDetection.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include "analysis/BandFilter.h"
 #include "analysis/DspRoutines.h"
 #include "analysis/Spectrogram.h"
@@ -31,6 +33,8 @@ using FineEnvelopes = std::array<std::vector<float>, numDetectionBands>;
 // All three bands share the filter's SIMD lanes, so filtering one costs as much as three.
 FineEnvelopes computeFineEnvelopes (const float* x, int n)
 {
+    // Runs on a thread of its own, which need not inherit the caller's floating-point mode.
+    const juce::ScopedNoDenormals noDenormals;
     std::vector<BandEdges> edges;
     for (const auto& e : fineBandEdges)
         edges.push_back ({ e[0], e[1] });
@@ -59,6 +63,7 @@ struct DetectionFunctions
     {
         if (first >= end)
             return;
+        const juce::ScopedNoDenormals noDenormals; // may run on a thread of its own
 
         StftFrameAnalyser stft (x, n, fftSize, hopSize);
         // Only the compressed rows of this frame and the two before it are needed at any time.

@@ -24,6 +24,13 @@ constexpr int maxOrder = 30;
 // the same algorithm on every run, which keeps every result reproducible.
 std::mutex& plannerLock()
 {
+    // The FFTW library may be shared with other plug-ins in the host, whose planning our lock
+    // cannot order: FFTW's own planner lock covers them too.
+    static const bool plannerMadeThreadSafe = [] {
+        fftwf_make_planner_thread_safe();
+        return true;
+    }();
+    (void) plannerMadeThreadSafe;
     static std::mutex m;
     return m;
 }

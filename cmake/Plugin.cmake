@@ -44,6 +44,7 @@ target_link_libraries(DuvaK
         juce::juce_recommended_config_flags
         PkgConfig::DUVAK_SYSTEM_LIBS
         PkgConfig::FFTW3F
+        ${FFTW3F_THREADS_LIBRARY}
         Threads::Threads)
 
 # Targets outside the plug-in (tests, benchmarks, tools) compile against our headers and

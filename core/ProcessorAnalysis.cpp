@@ -15,6 +15,8 @@ void DuvaKAudioProcessor::stopAnalysis()
         analysisThread.join();
     cancelRequested.store (false);
     analysing.store (false);
+    // A result finished but not yet adopted belongs to inputs that are about to change.
+    resultReady.store (false);
 }
 
 void DuvaKAudioProcessor::startAnalysis()
@@ -63,11 +65,23 @@ void DuvaKAudioProcessor::startAnalysis()
 
 void DuvaKAudioProcessor::runAnalysisWorker (std::shared_ptr<const AnalysisJob> job)
 {
-    if (classifier == nullptr)
-        classifier = getSharedClassifier();
+    AnalysisResult r;
+    try
+    {
+        if (classifier == nullptr)
+            classifier = getSharedClassifier();
 
-    auto callback = [this] (float fraction, const juce::String& stage) { return reportAnalysisProgress (fraction, stage); };
-    AnalysisResult r = runAnalysisPipeline (job->input, job->options, *classifier, job->examples, callback);
+        auto callback = [this] (float fraction, const juce::String& stage) { return reportAnalysisProgress (fraction, stage); };
+        r = runAnalysisPipeline (job->input, job->options, *classifier, job->examples, callback);
+    }
+    catch (const std::exception&)
+    {
+        // Out of memory on a huge input: the run fails, the host and the document stay.
+        const platform::ScopedLock sl (statusLock);
+        statusText = "Analysis failed";
+        analysing.exchange (false);
+        return;
+    }
 
     if (! cancelRequested.load())
     {

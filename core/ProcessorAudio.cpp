@@ -103,7 +103,8 @@ void DuvaKAudioProcessor::copyParametersIntoSlots() noexcept
     {
         const auto& p = params.slots[(size_t) i];
         Slot& s = engine.slots[i];
-        s.mode.store ((int) p.mode->load());
+        const float mode = p.mode->load();
+        s.mode.store (std::isfinite (mode) ? (int) mode : (int) SlotMode::Synth);
         s.gainDb.store (p.gain->load());
         s.pan.store (p.pan->load());
         s.mute.store (p.mute->load() > 0.5f);

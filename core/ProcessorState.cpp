@@ -49,7 +49,8 @@ juce::ValueTree sanitisedParameterState (const juce::XmlElement& xml, const juce
 {
     juce::XmlElement copy (xml);
     auto dropIfNotFinite = [] (juce::XmlElement& e, const char* name) {
-        if (e.hasAttribute (name) && ! std::isfinite (e.getDoubleAttribute (name)))
+        // A name may stand twice: the lookup finds the first one left, so drop them all.
+        while (e.hasAttribute (name) && ! std::isfinite (e.getDoubleAttribute (name)))
             e.removeAttribute (name);
     };
     dropIfNotFinite (copy, "uiScale");

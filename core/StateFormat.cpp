@@ -16,11 +16,6 @@ std::uint32_t readLittleEndian32 (const unsigned char* p) noexcept
            | ((std::uint32_t) p[3] << 24);
 }
 
-bool isNameStart (juce::juce_wchar c) noexcept
-{
-    return juce::CharacterFunctions::isLetter (c) || c == '_' || c == ':' || c > 127;
-}
-
 // Characters up to and including the next occurrence of the terminator (the rest of the text
 // when there is none).
 juce::String::CharPointerType skipPast (juce::String::CharPointerType p, const char* terminator)
@@ -43,20 +38,42 @@ int estimateXmlNesting (const juce::String& text)
             ++p;
             continue;
         }
-        const auto next = p[1];
         if (p.compareUpTo (juce::CharPointer_ASCII ("<!--"), 4) == 0)
+        {
             p = skipPast (p + 4, "-->");
-        else if (p.compareUpTo (juce::CharPointer_ASCII ("<![CDATA["), 9) == 0)
+            continue;
+        }
+        if (p.compareUpTo (juce::CharPointer_ASCII ("<![CDATA["), 9) == 0)
+        {
             p = skipPast (p + 9, "]]>");
-        else if (next == '/')
+            continue;
+        }
+
+        // The parser skips blanks after '<' and accepts any name character first (digits too),
+        // so everything that is not a closing tag, a declaration or an instruction counts as
+        // opening: counting too many is safe, too few is not.
+        auto q = p + 1;
+        while (! q.isEmpty() && juce::CharacterFunctions::isWhitespace (*q))
+            ++q;
+        if (q.isEmpty())
+            break;
+        if (*q == '/')
         {
             depth = std::max (0, depth - 1);
-            p = skipPast (p + 2, ">");
+            p = skipPast (q + 1, ">");
         }
-        else if (isNameStart (next))
+        else if (*q == '?')
+        {
+            p = skipPast (q + 1, "?>");
+        }
+        else if (*q == '!')
+        {
+            p = q + 1; // declarations are refused before parsing
+        }
+        else
         {
             // An opening tag: read to its end, quotes respected, and see whether it closes itself.
-            ++p;
+            p = q;
             juce::juce_wchar quote = 0, last = 0;
             while (! p.isEmpty())
             {
@@ -75,10 +92,6 @@ int estimateXmlNesting (const juce::String& text)
             }
             if (last != '/')
                 deepest = std::max (deepest, ++depth);
-        }
-        else
-        {
-            ++p;
         }
     }
     return deepest;

@@ -158,7 +158,10 @@ std::shared_ptr<SampleData> Engine::loadSampleFile (const juce::File& file)
         || claimsMoreThanTheFileHolds (*reader, opened.uncompressed, file.getSize()))
         return {};
     // Below a byte per sample a PCM frame has no whole size, and the decoders divide by it.
-    if (opened.uncompressed && reader->bitsPerSample < 8)
+    // JUCE's PCM readers copy through a 5760-byte buffer a whole number of frames at a time:
+    // a frame wider than that (thousands of channels, absurd bit depths) makes them loop for ever.
+    if (opened.uncompressed
+        && (reader->bitsPerSample < 8 || reader->bitsPerSample > 64 || reader->numChannels > 64))
         return {};
 
     double rate = reader->sampleRate;

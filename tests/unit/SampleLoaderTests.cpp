@@ -456,3 +456,16 @@ TEST_F (SampleLoaderTest, VelocityLayersSpreadTheLoadedFilesOverTheRange)
     EXPECT_TRUE (Engine::loadVelocityLayers ({ broken }).empty());
 }
 } // namespace
+
+// JUCE's PCM readers copy a whole number of frames through a 5760-byte buffer: a frame wider
+// than that (thousands of channels, an absurd bit depth) made them loop for ever.
+TEST_F (SampleLoaderTest, FramesWiderThanTheReaderBufferAreRefused)
+{
+    for (const char* name : { "wav-frame-wider-than-reader-buffer.wav", "aiff-frame-wider-than-reader-buffer.aiff",
+                              "aiff-absurd-bit-depth.aiff" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (Engine::loadSampleFile (juce::File (DUVAK_TESTS_DIR).getChildFile ("fuzz/known").getChildFile (name)),
+                   nullptr);
+    }
+}

@@ -352,6 +352,10 @@ TEST_F (State, HostileNumbersStayFiniteAndInRange)
     EXPECT_EQ (processor.engine.slots[Inst::Kick].pan.load(), 0.0f);
     EXPECT_EQ (processor.result.bpm, 120.0);
 
+    // A value attribute given twice: neither NaN may reach the parameter.
+    apply ("<PARAMS><PARAM id=\"masterGainDb\" value=\"nan\" value=\"nan\"/></PARAMS>");
+    EXPECT_TRUE (std::isfinite (processor.parameters.getRawParameterValue ("masterGainDb")->load()));
+
     processor.quantize.division = 8;
     apply ("<Quantize division=\"7\"/>"); // not a grid value: kept
     EXPECT_EQ (processor.quantize.division, 8);
@@ -404,10 +408,16 @@ TEST_F (State, LoopIsReadAgainFromItsPathAndLevelledAsAnAnalysisWould)
 TEST (StateFormat, DangerousXmlIsRefusedBeforeParsing)
 {
     EXPECT_EQ (estimateXmlNesting ("<a><b x=\"/>\"/><c><!-- <d> --><![CDATA[<e>]]></c></a>"), 2);
-    juce::String deep;
-    for (int i = 0; i < 5000; ++i)
-        deep << "<a>";
-    EXPECT_EQ (parseXmlText (deep), nullptr);
+    // Every way the parser opens an element counts: names starting with a digit, '-' or '.',
+    // and blanks after '<'.
+    for (const char* open : { "<a>", "<1>", "<->", "<.>", "< a>" })
+    {
+        SCOPED_TRACE (open);
+        juce::String deep ("<r>");
+        for (int i = 0; i < 5000; ++i)
+            deep << open;
+        EXPECT_EQ (parseXmlText (deep), nullptr);
+    }
     juce::String ok;
     for (int i = 0; i < 10; ++i)
         ok << "<a>";
