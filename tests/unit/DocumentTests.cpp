@@ -2,6 +2,8 @@
 #include "engine/DrumSynthVoice.h"
 #include "engine/FactoryPatches.h"
 
+#include "TestAudioFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -24,17 +26,6 @@ protected:
     CountingListener listener;
 };
 
-juce::File writeWav (const juce::File& file, const std::vector<float>& samples, double rate = 44100.0)
-{
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), rate, 1, 24, {}, 0));
-    juce::AudioBuffer<float> b (1, (int) samples.size());
-    b.copyFrom (0, 0, samples.data(), (int) samples.size());
-    writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
-    return file;
-}
 } // namespace
 
 TEST_F (Document, ApplyGrooveReplacesTheHits)
@@ -172,10 +163,10 @@ TEST_F (Document, StemsMatchInstrumentsByFilePosition)
     std::vector<float> tone (4410);
     for (size_t i = 0; i < tone.size(); ++i)
         tone[i] = 0.5f * std::sin ((float) i * 0.05f) * std::exp (-(float) i / 800.0f);
-    const auto a = writeWav (dir.getChildFile ("a.wav"), tone);
+    const auto a = writeMonoWav (dir.getChildFile ("a.wav"), tone);
     const auto broken = dir.getChildFile ("b.wav");
     broken.replaceWithText ("RIFF????WAVEjunk");
-    const auto c = writeWav (dir.getChildFile ("c.wav"), tone);
+    const auto c = writeMonoWav (dir.getChildFile ("c.wav"), tone);
 
     ASSERT_TRUE (processor.loadStems ({ a, broken, c }, { Inst::Kick, Inst::Snare, Inst::HatC }));
     ASSERT_EQ (processor.analysisInput.stems.size(), 2u);

@@ -2,6 +2,8 @@
 #include "core/StateFormat.h"
 #include "engine/FactoryPatches.h"
 
+#include "TestAudioFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -38,17 +40,6 @@ void restore (DuvaKAudioProcessor& p, const juce::MemoryBlock& block)
     p.setStateInformation (block.getData(), (int) block.getSize());
 }
 
-juce::File writeWav (const juce::File& file, const std::vector<float>& samples, double rate)
-{
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), rate, 1, 24, {}, 0));
-    juce::AudioBuffer<float> b (1, (int) samples.size());
-    b.copyFrom (0, 0, samples.data(), (int) samples.size());
-    writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
-    return file;
-}
 
 std::vector<float> decayingTone (int n, float peak)
 {
@@ -365,7 +356,7 @@ TEST_F (State, LoopIsReadAgainFromItsPathAndLevelledAsAnAnalysisWould)
 {
     const juce::File folder = juce::File::createTempFile ("duvak-state");
     ASSERT_TRUE (folder.createDirectory());
-    const juce::File loop = writeWav (folder.getChildFile ("loop.wav"), decayingTone (48000, 0.3f), 48000.0);
+    const juce::File loop = writeMonoWav (folder.getChildFile ("loop.wav"), decayingTone (48000, 0.3f), 48000.0);
 
     apply ("<Hits sourceFile=\"" + loop.getFullPathName() + "\"><H t=\"0.1\" inst=\"kick\"/></Hits>");
     EXPECT_FALSE (processor.analysing.load()); // the stored hits stay as they are
