@@ -1,6 +1,6 @@
 #include "analysis/AnalysisPipeline.h"
 
-#include "analysis/DspRoutines.h"
+#include "dsp/DspRoutines.h"
 #include "analysis/HitClassification.h"
 #include "analysis/HitFeatures.h"
 #include "analysis/OnsetDetection.h"

@@ -3,9 +3,9 @@
 // The records an analysis run is given and the working records it passes between its stages.
 // All audio inside a run is mono float at 44100 Hz.
 
-#include "analysis/FeatureVector.h"
+#include "model/FeatureVector.h"
 #include "analysis/KnnClassifier.h"
-#include "core/DocumentRecords.h"
+#include "model/DocumentRecords.h"
 
 #include <juce_core/juce_core.h>
 

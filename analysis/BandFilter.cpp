@@ -1,6 +1,6 @@
 #include "analysis/BandFilter.h"
 
-#include "engine/Biquad.h"
+#include "dsp/Biquad.h"
 
 #include <juce_dsp/juce_dsp.h>
 

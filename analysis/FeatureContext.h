@@ -5,7 +5,7 @@
 // when the thread ends, so any number of threads may measure at once without sharing.
 
 #include "analysis/MelBands.h"
-#include "analysis/RealFft.h"
+#include "dsp/RealFft.h"
 
 #include <vector>
 

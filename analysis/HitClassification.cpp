@@ -1,7 +1,7 @@
 #include "analysis/HitClassification.h"
 
 #include "analysis/BandFilter.h"
-#include "analysis/DspRoutines.h"
+#include "dsp/DspRoutines.h"
 #include "analysis/HitFeatures.h"
 #include "analysis/ParallelWork.h"
 

@@ -1,7 +1,7 @@
 #include "analysis/HitFeatures.h"
 
 #include "analysis/BandFilter.h"
-#include "analysis/DspRoutines.h"
+#include "dsp/DspRoutines.h"
 #include "analysis/FeatureContext.h"
 #include "analysis/HitPitch.h"
 

@@ -6,7 +6,7 @@
 // one-shots and the hits of an analysed loop. Signals are mono at 44100 Hz; all scratch
 // state is per thread, so any number of threads may extract at once.
 
-#include "analysis/FeatureVector.h"
+#include "model/FeatureVector.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "analysis/HitPitch.h"
 
-#include "analysis/DspRoutines.h"
+#include "dsp/DspRoutines.h"
 #include "analysis/FeatureContext.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "analysis/KnnClassifier.h"
 
-#include "analysis/DspRoutines.h"
+#include "dsp/DspRoutines.h"
 
-#include "engine/XorshiftRng.h"
+#include "dsp/XorshiftRng.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 // standardised, per-slot weighted feature space. A plain value type: the trained classifier is
 // shared read-only and every analysis run works on its own copy.
 
-#include "analysis/FeatureVector.h"
-#include "core/DocumentRecords.h"
-#include "core/InstrumentTable.h"
+#include "model/FeatureVector.h"
+#include "model/DocumentRecords.h"
+#include "model/InstrumentTable.h"
 
 #include <array>
 #include <vector>

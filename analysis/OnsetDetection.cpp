@@ -3,7 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "analysis/BandFilter.h"
-#include "analysis/DspRoutines.h"
+#include "dsp/DspRoutines.h"
 #include "analysis/Spectrogram.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "analysis/RoomReverb.h"
 
-#include "analysis/RealFft.h"
-#include "engine/Decibels.h"
+#include "dsp/RealFft.h"
+#include "dsp/Decibels.h"
 
 #include <algorithm>
 #include <cmath>

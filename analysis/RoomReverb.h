@@ -3,7 +3,7 @@
 // A synthetic room for training material: a pre-delayed, darkening noise tail of unit energy,
 // convolved with the signal and added at wetDb.
 
-#include "engine/XorshiftRng.h"
+#include "dsp/XorshiftRng.h"
 
 #include <vector>
 

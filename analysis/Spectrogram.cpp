@@ -1,6 +1,6 @@
 #include "analysis/Spectrogram.h"
 
-#include "analysis/RealFft.h"
+#include "dsp/RealFft.h"
 
 #include <algorithm>
 #include <cmath>

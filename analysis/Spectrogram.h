@@ -3,7 +3,7 @@
 // Short-time Fourier transform with a periodic Hann window, frames centred on multiples of
 // the hop, and its weighted overlap-add inverse.
 
-#include "analysis/RealFft.h"
+#include "dsp/RealFft.h"
 
 #include <cstddef>
 #include <vector>

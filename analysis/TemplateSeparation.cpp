@@ -2,7 +2,7 @@
 
 #include "analysis/Nmf.h"
 #include "analysis/ParallelWork.h"
-#include "analysis/RealFft.h"
+#include "dsp/RealFft.h"
 #include "analysis/Spectrogram.h"
 
 #include <algorithm>

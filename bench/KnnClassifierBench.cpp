@@ -1,7 +1,7 @@
 // Cost of finalising a classifier of training size and of one classification against it.
 
 #include "analysis/KnnClassifier.h"
-#include "engine/XorshiftRng.h"
+#include "dsp/XorshiftRng.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 
 #include "analysis/Nmf.h"
 #include "analysis/OnsetDetection.h"
-#include "analysis/RealFft.h"
+#include "dsp/RealFft.h"
 #include "analysis/Spectrogram.h"
 #include "analysis/TempoEstimation.h"
-#include "engine/XorshiftRng.h"
+#include "dsp/XorshiftRng.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>

@@ -2,9 +2,9 @@
 // with another seed, room and level mix. Prints the overall and per-class accuracy and the
 // confusion matrix. Usage: classifier_quality [examples per class] [seed]
 
-#include "analysis/ClassifierEvaluation.h"
+#include "training/ClassifierEvaluation.h"
 #include "analysis/KnnClassifier.h"
-#include "analysis/SharedClassifier.h"
+#include "training/SharedClassifier.h"
 
 #include <chrono>
 #include <cstdio>

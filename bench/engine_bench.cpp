@@ -3,7 +3,7 @@
 // Voices that end are replaced by new hits at the start of the next block, so the pool stays
 // full; the trigger cost is part of the figure.
 
-#include "core/InstrumentTable.h"
+#include "model/InstrumentTable.h"
 #include "engine/Engine.h"
 #include "engine/FactoryPatches.h"
 

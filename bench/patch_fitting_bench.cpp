@@ -1,7 +1,7 @@
 // Cost of fitting a patch to a hit (a user's click on the message thread): a whole
 // fitPatchMacros on a 0.8 s window, and its measuring step alone, for a few factory sounds.
 
-#include "core/InstrumentTable.h"
+#include "model/InstrumentTable.h"
 #include "engine/DrumSynthVoice.h"
 #include "engine/FactoryPatches.h"
 #include "engine/PatchFitting.h"

@@ -8,7 +8,7 @@
 //   pipeline_bench --threads N     worker threads (0 = a few)
 
 #include "analysis/AnalysisPipeline.h"
-#include "analysis/SharedClassifier.h"
+#include "training/SharedClassifier.h"
 #include "engine/DrumSynthVoice.h"
 #include "engine/PatchVariation.h"
 

@@ -1,7 +1,7 @@
 // Cost of the drum-synth voice: nanoseconds per sample for every factory patch and for a patch
 // with every section on, and the time of an offline renderPatch of one second per factory patch.
 
-#include "core/InstrumentTable.h"
+#include "model/InstrumentTable.h"
 #include "engine/DrumSynthVoice.h"
 #include "engine/FactoryPatches.h"
 

@@ -3,7 +3,7 @@
 
 #include "analysis/HitFeatures.h"
 #include "analysis/KnnClassifier.h"
-#include "analysis/SyntheticTrainingSet.h"
+#include "training/SyntheticTrainingSet.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // The offline bounce of the resynthesised loop (the hits played through a private copy of the
 // engine's slots) and its 24-bit WAV file.
 
-#include "core/DocumentRecords.h"
+#include "model/DocumentRecords.h"
 #include "engine/Engine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

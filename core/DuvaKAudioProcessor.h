@@ -4,11 +4,11 @@
 // the host parameters and the document, and adapts the host's calls to the sound engine and
 // the analysis.
 
-#include "core/DocumentRecords.h"
+#include "model/DocumentRecords.h"
 #include "core/FactoryGrooves.h"
 #include "core/Groove.h"
 #include "engine/Kit.h"
-#include "core/InstrumentTable.h"
+#include "model/InstrumentTable.h"
 #include "core/Parameters.h"
 #include "analysis/AnalysisTypes.h"
 #include "analysis/KnnClassifier.h"

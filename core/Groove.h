@@ -3,7 +3,7 @@
 // A drum groove: timed instrument hits over a loop of a given tempo and length. Carries the
 // factory grooves and the user's saved grooves alike.
 
-#include "core/InstrumentTable.h"
+#include "model/InstrumentTable.h"
 
 #include <juce_core/juce_core.h>
 

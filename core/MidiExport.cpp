@@ -1,7 +1,7 @@
 #include "core/MidiExport.h"
 
 #include "core/SafeFileWrite.h"
-#include "engine/XorshiftRng.h"
+#include "dsp/XorshiftRng.h"
 #include "platform/Platform.h"
 
 #include <algorithm>

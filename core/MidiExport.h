@@ -3,8 +3,8 @@
 // The hit list as a Standard MIDI File: one track with the tempo, 4/4 and one note per
 // exported hit, through the note map and the quantize settings.
 
-#include "core/DocumentRecords.h"
-#include "core/InstrumentTable.h"
+#include "model/DocumentRecords.h"
+#include "model/InstrumentTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
 #include "core/Parameters.h"
 
-#include "core/InstrumentTable.h"
+#include "model/InstrumentTable.h"
 
 #include <cmath>
 #include <locale>

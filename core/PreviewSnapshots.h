@@ -4,7 +4,7 @@
 // preview, and the analysed mono audio for the audio preview. Rebuilt by the message thread
 // whenever the hits change.
 
-#include "core/DocumentRecords.h"
+#include "model/DocumentRecords.h"
 
 #include <vector>
 

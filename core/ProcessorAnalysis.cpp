@@ -4,7 +4,7 @@
 #include "core/DuvaKAudioProcessor.h"
 
 #include "analysis/AnalysisPipeline.h"
-#include "analysis/SharedClassifier.h"
+#include "training/SharedClassifier.h"
 
 #include <system_error>
 

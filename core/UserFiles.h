@@ -3,7 +3,7 @@
 // The user's own kits and grooves: one small XML file each in a per-user folder shared by every
 // instance and every host, named after what the user typed.
 
-#include "core/DocumentRecords.h"
+#include "model/DocumentRecords.h"
 #include "core/Groove.h"
 
 #include <juce_core/juce_core.h>

@@ -6,10 +6,10 @@
 // Deterministic for a given patch, velocity, semitone offset, decay scale, seed and rate.
 // The voice copies what it needs at start, so the patch may change while it plays.
 
-#include "engine/Biquad.h"
-#include "engine/StateVariableFilter.h"
+#include "dsp/Biquad.h"
+#include "dsp/StateVariableFilter.h"
 #include "engine/SynthPatch.h"
-#include "engine/XorshiftRng.h"
+#include "dsp/XorshiftRng.h"
 
 #include <cstdint>
 #include <vector>

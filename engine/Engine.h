@@ -5,7 +5,7 @@
 // layers; rendering mixes every active voice into the output. The audio thread (or an offline
 // bounce's thread) triggers and renders; the message thread writes the slots.
 
-#include "core/InstrumentTable.h"
+#include "model/InstrumentTable.h"
 #include "engine/BankHolder.h"
 #include "engine/DrumSynthVoice.h"
 #include "engine/SampleBank.h"

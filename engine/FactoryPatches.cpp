@@ -1,6 +1,6 @@
 #include "engine/FactoryPatches.h"
 
-#include "core/InstrumentTable.h"
+#include "model/InstrumentTable.h"
 #include "engine/DrumSynthVoice.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

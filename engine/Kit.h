@@ -4,7 +4,7 @@
 // factory kits are factory patches shaped by the patch macros. Applying a kit also resets the
 // mix of every slot.
 
-#include "core/InstrumentTable.h"
+#include "model/InstrumentTable.h"
 #include "engine/Slot.h"
 #include "engine/SynthPatch.h"
 

@@ -1,7 +1,7 @@
 #include "engine/PatchFitting.h"
 
-#include "analysis/DspRoutines.h"
-#include "analysis/RealFft.h"
+#include "dsp/DspRoutines.h"
+#include "dsp/RealFft.h"
 #include "engine/DrumSynthVoice.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "engine/PatchVariation.h"
 
-#include "core/InstrumentTable.h"
+#include "model/InstrumentTable.h"
 #include "engine/FactoryPatches.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 // generator state always gives the same variant. Used to synthesise training hits.
 
 #include "engine/SynthPatch.h"
-#include "engine/XorshiftRng.h"
+#include "dsp/XorshiftRng.h"
 
 // Spread of the shared pitch factor for an instrument (log-frequency standard deviation).
 float getVariationPitchSpread (int inst) noexcept;

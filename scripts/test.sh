@@ -9,6 +9,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+echo "== layering =="
+bash scripts/check-layers.sh
+
 root="${DUVAK_BUILD_ROOT:-$PWD}"
 jobs="$(nproc)"
 # Let ccache share results between clones of the repository on one machine.

@@ -12,7 +12,7 @@
 //     --no-separate            skip templates and separation
 
 #include "analysis/AnalysisPipeline.h"
-#include "analysis/SharedClassifier.h"
+#include "training/SharedClassifier.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

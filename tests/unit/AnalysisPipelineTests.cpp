@@ -1,7 +1,7 @@
 #include "analysis/AnalysisPipeline.h"
 #include "analysis/HitClassification.h"
 #include "analysis/Nmf.h"
-#include "analysis/SharedClassifier.h"
+#include "training/SharedClassifier.h"
 #include "analysis/Spectrogram.h"
 #include "analysis/TemplateSeparation.h"
 #include "engine/DrumSynthVoice.h"

@@ -1,6 +1,6 @@
 #include "analysis/BandFilter.h"
 
-#include "engine/XorshiftRng.h"
+#include "dsp/XorshiftRng.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/Decibels.h"
+#include "dsp/Decibels.h"
 #include "engine/DrumSynthVoice.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "analysis/DspRoutines.h"
+#include "dsp/DspRoutines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/InstrumentTable.h"
+#include "model/InstrumentTable.h"
 #include "engine/DrumSynthVoice.h"
 #include "engine/FactoryPatches.h"
 #include "engine/PatchVariation.h"

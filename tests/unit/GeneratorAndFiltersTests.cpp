@@ -1,7 +1,7 @@
-#include "engine/Biquad.h"
-#include "engine/Decibels.h"
-#include "engine/StateVariableFilter.h"
-#include "engine/XorshiftRng.h"
+#include "dsp/Biquad.h"
+#include "dsp/Decibels.h"
+#include "dsp/StateVariableFilter.h"
+#include "dsp/XorshiftRng.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "analysis/HitFeatures.h"
 
 #include "analysis/BandFilter.h"
-#include "engine/XorshiftRng.h"
+#include "dsp/XorshiftRng.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -1,4 +1,4 @@
-#include "core/InstrumentTable.h"
+#include "model/InstrumentTable.h"
 
 #include <gtest/gtest.h>
 

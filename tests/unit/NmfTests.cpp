@@ -1,6 +1,6 @@
 #include "analysis/Nmf.h"
 
-#include "engine/XorshiftRng.h"
+#include "dsp/XorshiftRng.h"
 
 #include <gtest/gtest.h>
 

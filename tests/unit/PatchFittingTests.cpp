@@ -1,8 +1,8 @@
-#include "core/InstrumentTable.h"
+#include "model/InstrumentTable.h"
 #include "engine/DrumSynthVoice.h"
 #include "engine/FactoryPatches.h"
 #include "engine/PatchFitting.h"
-#include "engine/XorshiftRng.h"
+#include "dsp/XorshiftRng.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/Engine.h"
 #include "engine/SampleLoader.h"
-#include "engine/XorshiftRng.h"
+#include "dsp/XorshiftRng.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,6 +1,6 @@
-#include "analysis/SharedClassifier.h"
+#include "training/SharedClassifier.h"
 
-#include "analysis/ClassifierEvaluation.h"
+#include "training/ClassifierEvaluation.h"
 #include "analysis/KnnClassifier.h"
 
 #include <gtest/gtest.h>

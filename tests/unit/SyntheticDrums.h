@@ -2,7 +2,7 @@
 
 // Synthetic drum hits with exactly known start times, for the onset and tempo tests.
 
-#include "engine/XorshiftRng.h"
+#include "dsp/XorshiftRng.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "analysis/SyntheticTrainingSet.h"
+#include "training/SyntheticTrainingSet.h"
 
 #include "analysis/KnnClassifier.h"
 #include "analysis/RoomReverb.h"
-#include "engine/Decibels.h"
+#include "dsp/Decibels.h"
 
 #include <gtest/gtest.h>
 

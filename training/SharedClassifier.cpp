@@ -1,7 +1,7 @@
-#include "analysis/SharedClassifier.h"
+#include "training/SharedClassifier.h"
 
 #include "analysis/KnnClassifier.h"
-#include "analysis/SyntheticTrainingSet.h"
+#include "training/SyntheticTrainingSet.h"
 
 namespace
 {

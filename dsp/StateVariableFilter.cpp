@@ -1,4 +1,4 @@
-#include "engine/StateVariableFilter.h"
+#include "dsp/StateVariableFilter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "analysis/SyntheticTrainingSet.h"
+#include "training/SyntheticTrainingSet.h"
 
 #include "analysis/HitFeatures.h"
 #include "analysis/KnnClassifier.h"
 #include "analysis/RoomReverb.h"
-#include "engine/Decibels.h"
+#include "dsp/Decibels.h"
 #include "engine/DrumSynthVoice.h"
 #include "engine/PatchVariation.h"
 

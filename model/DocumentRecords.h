@@ -2,8 +2,8 @@
 
 // The records the document, the analysis and the exports share, and the grid snap.
 
-#include "analysis/FeatureVector.h"
-#include "core/InstrumentTable.h"
+#include "model/FeatureVector.h"
+#include "model/InstrumentTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

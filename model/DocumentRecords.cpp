@@ -1,4 +1,4 @@
-#include "core/DocumentRecords.h"
+#include "model/DocumentRecords.h"
 
 #include <algorithm>
 #include <cmath>

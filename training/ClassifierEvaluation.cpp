@@ -1,10 +1,10 @@
-#include "analysis/ClassifierEvaluation.h"
+#include "training/ClassifierEvaluation.h"
 
 #include "analysis/HitFeatures.h"
 #include "analysis/KnnClassifier.h"
 #include "analysis/RoomReverb.h"
-#include "analysis/SyntheticTrainingSet.h"
-#include "engine/Decibels.h"
+#include "training/SyntheticTrainingSet.h"
+#include "dsp/Decibels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 // tilt, a room, a noise floor). One seeded generator drives every choice, so the training set
 // and the trained classifier are the same in every process and on every machine.
 
-#include "core/InstrumentTable.h"
-#include "engine/XorshiftRng.h"
+#include "model/InstrumentTable.h"
+#include "dsp/XorshiftRng.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,8 +4,8 @@
 // synthesized hits with its own seed, room and level mix, and the confusion matrix of a
 // classifier over it. A development tool for benchmarks and tests; the plug-in does not use it.
 
-#include "core/DocumentRecords.h"
-#include "core/InstrumentTable.h"
+#include "model/DocumentRecords.h"
+#include "model/InstrumentTable.h"
 
 #include <cstdint>
 #include <vector>

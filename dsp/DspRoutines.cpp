@@ -1,6 +1,6 @@
-#include "analysis/DspRoutines.h"
+#include "dsp/DspRoutines.h"
 
-#include "engine/Biquad.h"
+#include "dsp/Biquad.h"
 
 #include <algorithm>
 #include <cmath>
