@@ -32,7 +32,7 @@ for t in "${targets[@]}"; do
     corpus="$work/corpus-$t"
     mkdir -p "$corpus" "$work/artifacts-$t"
     cp "$work/seeds/${seedsOf[$t]}"/* "$corpus/"
-    (cd "$work" && "$build/tests/fuzz/$t" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+    (cd "$work" && "$build/tests/fuzz/$t" "$corpus" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
         -artifact_prefix="$work/artifacts-$t/" -print_final_stats=1 >"$work/$t.log" 2>&1) &
     pids+=($!)
 done

@@ -55,6 +55,10 @@ void initialise()
     scratch().createDirectory();
     platform::setUserDataRootForTesting (scratch());
     std::atexit ([] { scratch().deleteRecursively(); });
+
+    // The first processor builds the process-wide factory patches and kits (seconds in a
+    // sanitizer build); build them here so that an input's time limit measures the input alone.
+    DuvaKAudioProcessor warmUp;
 }
 
 juce::File getScratchFolder()
