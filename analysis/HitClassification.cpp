@@ -169,7 +169,7 @@ float levelToVelocity (float referenceLevel, float level, float rangeDb) noexcep
         d = 0.0f;
     if (d > rangeDb)
         d = rangeDb;
-    const float v = 1.0f - d * 0.9f / std::max (rangeDb, 1.0f);
+    const float v = std::pow (0.1f, d / std::max (rangeDb, 1.0f));
     return std::isfinite (v) ? std::clamp (v, 0.05f, 1.0f) : 1.0f;
 }
 
@@ -322,9 +322,11 @@ void finaliseHits (std::vector<AnalysisHit>& hits, const AnalysisOptions& option
             levels[instSlot (h.suggestion)].push_back (h.level);
             all.push_back (h.level);
         }
+        // The loudest hit is the reference: a percentile below it sent every hit above it to
+        // 1.0, a pile-up of full velocities in every busy lane.
         for (int j = 0; j < numInstruments; ++j)
-            instrumentReference[j] = levels[j].empty() ? 0.0f : quantile (std::move (levels[j]), 0.95f);
-        const float globalReference = all.empty() ? 0.0f : quantile (std::move (all), 0.95f);
+            instrumentReference[j] = levels[j].empty() ? 0.0f : quantile (std::move (levels[j]), 1.0f);
+        const float globalReference = all.empty() ? 0.0f : quantile (std::move (all), 1.0f);
         if (! options.perInstrumentLevels)
             std::fill (std::begin (instrumentReference), std::end (instrumentReference), globalReference);
     }

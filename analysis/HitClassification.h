@@ -31,7 +31,8 @@ float hitLevelFromLevels (const OnsetLevels& levels) noexcept;
 // most 12288 samples around it; the level of silence when the hit lies past the signal's end.
 float measureHitLevel (int inst, const std::vector<float>& signal, int startSample);
 
-// 1 at or above the reference level, falling by 0.9 over rangeDb below it; 0.05..1.
+// 1 at or above the reference level, falling by a constant factor per dB to 0.1 at rangeDb
+// below it (and no further).
 float levelToVelocity (float referenceLevel, float level, float rangeDb) noexcept;
 
 // "Classifying": the working hits of every onset, in onset order. Streams of instruments that

@@ -520,12 +520,54 @@ TEST (HitFinalising, KeepsOneHitPerInstrumentPerInstantWithStableIds)
     }
 }
 
-TEST (HitFinalising, VelocityFlagsAndSummary)
+// Velocity falls by a constant factor per dB, from 1 at the reference to 0.1 at the end of
+// the range, the way a drum's level follows how hard it is struck (a linear ramp read soft
+// hits too loud).
+TEST (HitFinalising, VelocityFollowsTheLevelBelowTheReference)
 {
-    EXPECT_NEAR (levelToVelocity (-5.0f, -20.0f, 30.0f), 0.55f, 1e-6f);
-    EXPECT_FLOAT_EQ (levelToVelocity (-5.0f, 0.0f, 30.0f), 1.0f);
-    EXPECT_NEAR (levelToVelocity (-5.0f, -80.0f, 30.0f), 0.1f, 1e-6f);
+    struct Case
+    {
+        float reference, level, range, velocity;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { -5.0f,   -5.0f, 30.0f, 1.0f },
+        { -5.0f,    0.0f, 30.0f, 1.0f },     // louder than the reference: never above 1
+        { -5.0f,  -20.0f, 30.0f, 0.316228f },
+        { -5.0f,  -11.0f, 30.0f, 0.630957f },
+        { -5.0f,  -35.0f, 30.0f, 0.1f },
+        { -5.0f,  -80.0f, 30.0f, 0.1f },
+        {  0.0f,  -20.0f, 40.0f, 0.316228f },
+    };
+    // clang-format on
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.reference << " " << c.level << " " << c.range);
+        EXPECT_NEAR (levelToVelocity (c.reference, c.level, c.range), c.velocity, 1e-5f);
+    }
 
+    // The reference is the instrument's loudest hit: of eight kicks 2 dB apart only the
+    // loudest reads 1.0, and the order of the levels is kept.
+    std::vector<AnalysisHit> kicks;
+    for (int i = 0; i < 8; ++i)
+        kicks.push_back (workingHit (0.5 * i, Inst::Kick, -2.0f * (float) ((i * 3) % 8), 0.9f));
+    const auto levels = kicks;
+    AnalysisResult r;
+    finaliseHits (kicks, {}, false, r);
+    ASSERT_EQ (r.hits.size(), 8u);
+    int atOne = 0;
+    for (size_t i = 0; i < 8; ++i)
+    {
+        atOne += r.hits[i].velocity >= 1.0f ? 1 : 0;
+        for (size_t j = 0; j < 8; ++j)
+            if (levels[i].level > levels[j].level)
+                EXPECT_GT (r.hits[i].velocity, r.hits[j].velocity);
+    }
+    EXPECT_EQ (atOne, 1);
+}
+
+TEST (HitFinalising, FlagsAndSummary)
+{
     std::vector<AnalysisHit> hits;
     const int insts[] = { Inst::Kick, Inst::Snare, Inst::HatC, Inst::Clap };
     for (int i = 0; i < 12; ++i)
