@@ -6,6 +6,7 @@
 #include "analysis/ParallelWork.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <memory>
 
@@ -89,6 +90,13 @@ std::vector<float> componentThresholds (const TemplateSeparation& s, const std::
     return thresholds;
 }
 
+// At most this many drums are taken to sound at one onset; more are bleed or template noise.
+constexpr int maxHitsPerOnset = 3;
+
+// A template other than the onset's own class must carry at least this share of all the
+// templates' activation at the onset, each measured against its own threshold.
+constexpr float minActivationShare = 0.2f;
+
 std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const TemplateSeparation& s,
                                        const std::vector<float>& thresholds)
 {
@@ -96,14 +104,42 @@ std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const 
     const int best = onset.knn.best;
     if (s.ran)
     {
+        // Activations are compared relative to each template's own threshold: a kick's raw
+        // activation dwarfs a hat's at the same onset.
+        double total = 0.0;
+        for (int k = 0; k < s.numTemplates(); ++k)
+            if (thresholds[(size_t) k] > 1.0e-6f)
+                total += std::max (0.0f, s.activation (k, i)) / thresholds[(size_t) k];
+
+        // (how far above its threshold, instrument), the onset's own class ahead of all others
+        std::vector<std::pair<float, int>> passed;
         for (int k = 0; k < s.numTemplates(); ++k)
         {
             const int c = s.templateClasses[(size_t) k];
-            const float factor = (c == best && onset.knn.confidence >= 0.3f) ? 0.12f : 0.32f;
+            const bool own = c == best && onset.knn.confidence >= 0.3f;
+            const float factor = own ? 0.12f : 0.32f;
             const float threshold = thresholds[(size_t) k];
-            if (threshold > 1.0e-6f && s.activation (k, i) >= threshold * factor)
-                candidates.push_back (c);
+            const float a = s.activation (k, i);
+            if (! (threshold > 1.0e-6f && a >= threshold * factor))
+                continue;
+            if (! own && ! (total > 0.0 && a / threshold >= minActivationShare * total))
+                continue;
+            passed.push_back ({ c == best ? std::numeric_limits<float>::max() : a / threshold, c });
         }
+        std::stable_sort (passed.begin(), passed.end(),
+                          [] (const auto& x, const auto& y) { return x.first > y.first; });
+        // The onset's own class without a template is added below and needs a place.
+        const bool bestAddedLater = ! (best >= 0 && best < numInstruments && s.componentIndex[best] >= 0);
+        const int room = maxHitsPerOnset - (bestAddedLater ? 1 : 0);
+        if ((int) passed.size() > room)
+            passed.resize ((size_t) room);
+        // template order, as before the cut
+        std::vector<int> order;
+        for (int k = 0; k < s.numTemplates(); ++k)
+            for (const auto& p : passed)
+                if (p.second == s.templateClasses[(size_t) k])
+                    order.push_back (p.second);
+        candidates = std::move (order);
     }
     const bool listed = std::find (candidates.begin(), candidates.end(), best) != candidates.end();
     const bool hasTemplate = best >= 0 && best < numInstruments && s.componentIndex[best] >= 0;

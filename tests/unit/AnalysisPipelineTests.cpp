@@ -363,6 +363,44 @@ TEST (AnalysisPipeline, ReferenceSampleGivesItsInstrumentsTemplate)
         EXPECT_TRUE (hasHitNear (r, t, Inst::Snare)) << t;
 }
 
+// A reference one-shot of every common instrument gives every one a template with its own
+// threshold; still no onset gives more than three hits, and the loop's hits do not multiply.
+TEST (AnalysisPipeline, ReferencesDoNotMultiplyTheHitsOfAnOnset)
+{
+    const auto loop = grooveLoop();
+    const auto plain = analyse (inputOf (loop.samples));
+
+    AnalysisInput in = inputOf (loop.samples);
+    XorshiftRng rng { 4242 };
+    for (int inst : { Inst::Kick, Inst::Snare, Inst::Clap, Inst::Rim, Inst::TomL, Inst::TomM, Inst::TomH,
+                      Inst::HatC, Inst::HatO, Inst::Ride, Inst::Crash, Inst::Shaker, Inst::Tamb, Inst::Cowbell })
+    {
+        SynthPatch patch;
+        varyPatch (patch, inst, rng, 0.3f);
+        const auto oneShot = renderHitFrom (patch, 1.0f, (std::uint32_t) rng.step(), 22050);
+        ReferenceSample ref;
+        ref.inst = inst;
+        ref.audio.setSize (1, (int) oneShot.size());
+        std::copy (oneShot.begin(), oneShot.end(), ref.audio.getWritePointer (0));
+        ref.sampleRate = rate;
+        in.references.push_back (ref);
+    }
+    const auto r = analyse (in);
+
+    int most = 0;
+    for (size_t i = 0; i < r.hits.size();)
+    {
+        size_t j = i;
+        while (j < r.hits.size() && r.hits[j].time == r.hits[i].time)
+            ++j;
+        most = std::max (most, (int) (j - i));
+        i = j;
+    }
+    EXPECT_LE (most, 3);
+    EXPECT_LE (r.hits.size(), plain.hits.size() + loop.truth.size() / 4);
+    EXPECT_GE (r.hits.size() * 10, loop.truth.size() * 8);
+}
+
 TEST (AnalysisPipeline, CancelsAtEveryStage)
 {
     // The first bar is enough to reach every stage.
