@@ -272,6 +272,7 @@ void evaluateOneShots (const juce::File& dir, const KnnClassifier& classifier, j
     juce::StringArray lines;
     dir.getChildFile ("oneshots/oneshots.txt").readLines (lines);
     int count[numInstruments] = {}, right[numInstruments] = {};
+    int confusion[numInstruments][numInstruments] = {};
     int total = 0, correct = 0, flagged = 0;
     double novelty = 0.0;
     for (const auto& line : lines)
@@ -301,6 +302,7 @@ void evaluateOneShots (const juce::File& dir, const KnnClassifier& classifier, j
         ++count[inst];
         correct += knn.best == inst;
         right[inst] += knn.best == inst;
+        ++confusion[inst][std::clamp (knn.best, 0, numInstruments - 1)];
         flagged += knn.confidence < 0.55f;
         novelty += knn.novelty;
     }
@@ -311,7 +313,19 @@ void evaluateOneShots (const juce::File& dir, const KnnClassifier& classifier, j
     for (int c = 0; c < Inst::Other; ++c)
         if (count[c] > 0)
             std::printf ("%s %.0f  ", getInstInfo (c).key, 100.0 * right[c] / count[c]);
+    std::printf ("\n  one-shot confusion (row: true, column: the classifier's best guess)\n  %-8s", "");
+    for (int j = 0; j < Inst::Other; ++j)
+        std::printf ("%5.4s", getInstInfo (j).key);
     std::printf ("\n");
+    for (int i = 0; i < Inst::Other; ++i)
+    {
+        if (count[i] == 0)
+            continue;
+        std::printf ("  %-8s", getInstInfo (i).key);
+        for (int j = 0; j < Inst::Other; ++j)
+            std::printf ("%5d", confusion[i][j]);
+        std::printf ("\n");
+    }
 }
 } // namespace
 
