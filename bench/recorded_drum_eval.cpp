@@ -117,6 +117,7 @@ struct Totals
     double velErr = 0.0, velAbsErr = 0.0;
     int velCount = 0, velAtOne = 0;
     int maxHitsAtOneTime = 0;
+    int confBin[10] = {}, confRight[10] = {}; // the classifier's guess by confidence tenth
     std::vector<double> runMs;
 };
 
@@ -214,6 +215,9 @@ void scoreLoop (const Truth& truth, const AnalysisResult& r, Totals& tot, bool v
         {
             ++tot.suggestionMatched;
             tot.suggestionRight += sugRight;
+            const int bin = std::clamp ((int) (h.confidence * 10.0f), 0, 9);
+            ++tot.confBin[bin];
+            tot.confRight[bin] += sugRight;
             if (! h.flagged)
             {
                 ++tot.unflaggedMatched;
@@ -392,6 +396,11 @@ int main (int argc, char** argv)
     std::printf ("velocity: mean error %+.3f, mean abs error %.3f (%d hits), at 1.0: %.1f %% of hits\n",
                  tot.velErr / std::max (1, tot.velCount), tot.velAbsErr / std::max (1, tot.velCount), tot.velCount,
                  100.0 * tot.velAtOne / std::max (1, tot.hits));
+    std::printf ("guess right by confidence:");
+    for (int b = 0; b < 10; ++b)
+        if (tot.confBin[b] > 0)
+            std::printf ("  %.1f-: %d%% of %d", b * 0.1, 100 * tot.confRight[b] / tot.confBin[b], tot.confBin[b]);
+    std::printf ("\n");
     printClassTable (tot);
     return 0;
 }
