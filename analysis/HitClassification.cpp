@@ -198,6 +198,11 @@ float measureHitLevel (int inst, const std::vector<float>& signal, int startSamp
     return hitLevelFromLevels (measureOnsetLevels (window.data(), (int) window.size(), startSample - w0));
 }
 
+float calibratedConfidence (float knnConfidence) noexcept
+{
+    return std::isfinite (knnConfidence) ? std::sqrt (std::clamp (knnConfidence, 0.0f, 1.0f)) : 0.0f;
+}
+
 float levelToVelocity (float referenceLevel, float level, float rangeDb) noexcept
 {
     float d = referenceLevel - level;
@@ -248,7 +253,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
         auto& hit = hits[j];
         hit.features = of.features;
         hit.suggestion = jobs[j].inst;
-        hit.confidence = of.knn.confidence;
+        hit.confidence = calibratedConfidence (of.knn.confidence);
         hit.runnerUp = of.knn.second;
         hit.runnerUpScore = of.knn.secondScore;
         hit.level = measureHitLevel (jobs[j].inst, mono, of.startSample);
@@ -273,7 +278,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
             {
                 // The stream holds another instrument at this onset.
                 hit.suggestion = r.best;
-                hit.confidence = r.confidence * 0.8f;
+                hit.confidence = calibratedConfidence (r.confidence * 0.8f);
                 hit.runnerUp = c;
                 hit.runnerUpScore = r.score[c];
                 hit.level = measureHitLevel (r.best, stream, of.startSample);
@@ -283,13 +288,13 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
             hit.level = measureHitLevel (c, stream, of.startSample);
             if (r.best == c)
             {
-                hit.confidence = r.confidence;
+                hit.confidence = calibratedConfidence (r.confidence);
                 hit.runnerUp = r.second;
                 hit.runnerUpScore = r.secondScore;
             }
             else
             {
-                hit.confidence = 0.5f * r.score[c];
+                hit.confidence = calibratedConfidence (0.5f * r.score[c]);
                 hit.runnerUp = r.best;
                 hit.runnerUpScore = r.bestScore;
             }

@@ -31,6 +31,13 @@ float hitLevelFromLevels (const OnsetLevels& levels) noexcept;
 // most 12288 samples around it; the level of silence when the hit lies past the signal's end.
 float measureHitLevel (int inst, const std::vector<float>& signal, int startSample);
 
+// The confidence a hit reports, from the k-NN confidence of its class. The vote's confidence
+// is a product of margin and novelty that falls fast: among twenty instruments a hit with a
+// best share near half and a clear lead is right more often than not, yet read 0.3 and was
+// flagged as a guess. Its square root keeps the order of hits and puts the flag where the
+// guesses are. The stages that pick candidates and templates keep the k-NN scale.
+float calibratedConfidence (float knnConfidence) noexcept;
+
 // 1 at or above the reference level, falling by a constant factor per dB to 0.1 at rangeDb
 // below it (and no further).
 float levelToVelocity (float referenceLevel, float level, float rangeDb) noexcept;

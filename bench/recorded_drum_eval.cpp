@@ -1,7 +1,8 @@
 // Figures of the analysis on recorded drums: the set that scripts/make-drum-eval-set.sh builds
 // from Debian's drum sound fonts and patches (one-shots and loops with exact ground truth).
 //
-//   recorded_drum_eval DIR [--threads N] [--verbose]
+//   recorded_drum_eval DIR [--threads N] [--threshold X] [--verbose]
+//   (--threshold 0 scores the classifier's best guess of every hit)
 //
 // Prints, for the one-shots, the classifier's accuracy one hit at a time; for the loops, the
 // onset F-measure (±50 ms), tempo Acc1/Acc2 (4 %), loop-length faults, per-class precision,
@@ -337,12 +338,13 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf (stderr, "usage: recorded_drum_eval DIR [--threads N] [--verbose]\n");
+        std::fprintf (stderr, "usage: recorded_drum_eval DIR [--threads N] [--threshold X] [--verbose]\n");
         return 2;
     }
     const juce::File dir = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     int threads = 0;
     bool verbose = false;
+    AnalysisOptions options;
     for (int i = 2; i < argc; ++i)
     {
         const juce::String a (argv[i]);
@@ -350,6 +352,8 @@ int main (int argc, char** argv)
             threads = std::atoi (argv[++i]);
         else if (a == "--verbose")
             verbose = true;
+        else if (a == "--threshold" && i + 1 < argc)
+            options.confidenceThreshold = (float) std::atof (argv[++i]);
     }
 
     juce::AudioFormatManager formats;
@@ -371,7 +375,7 @@ int main (int argc, char** argv)
         if (! readTruth (file, truth) || ! decode (formats, file.withFileExtension ("wav"), input))
             continue;
         const auto start = Clock::now();
-        const auto result = runAnalysisPipeline (input, AnalysisOptions(), *classifier, {}, {}, threads);
+        const auto result = runAnalysisPipeline (input, options, *classifier, {}, {}, threads);
         tot.runMs.push_back (std::chrono::duration<double, std::milli> (Clock::now() - start).count());
         scoreLoop (truth, result, tot, verbose, file.getFileNameWithoutExtension());
     }

@@ -229,7 +229,8 @@ TEST (AnalysisPipeline, FindsTheHitsTempoAndInstrumentsOfASynthesizedLoop)
                 return t.second == h.inst && std::abs (t.first - h.time) <= 0.03;
             }) ? 1 : 0;
         }
-    EXPECT_GT (right / (double) std::max (1, assigned), 0.75) << right << " of " << assigned;
+    // (the calibrated confidence assigns more hits, a few of them wrong: the floor is 0.7)
+    EXPECT_GT (right / (double) std::max (1, assigned), 0.7) << right << " of " << assigned;
     EXPECT_GT (correct / (double) loop.truth.size(), 0.6) << correct << " of " << loop.truth.size();
 
     for (int inst : { (int) Inst::Kick, (int) Inst::Snare, (int) Inst::HatC, (int) Inst::Clap })
@@ -738,4 +739,27 @@ TEST (AnalysisPipeline, UserExamplesTeachTheRunNotTheSharedClassifier)
         relabelled += hasHitNear (r, t, Inst::Cowbell, 0.0) ? 1 : 0;
     EXPECT_GE (relabelled * 2, (int) kickTimes.size()) << relabelled;
     EXPECT_TRUE (testClassifier() == before);
+}
+
+// The reported confidence keeps the order of the k-NN confidences and moves the flag to where
+// the guesses are; non-finite or out-of-range values stay inside 0..1.
+TEST (HitFinalising, CalibratedConfidenceKeepsOrderAndRange)
+{
+    struct Case
+    {
+        float knn, reported;
+    };
+    const Case cases[] = { { 0.0f, 0.0f }, { 0.25f, 0.5f }, { 0.3025f, 0.55f }, { 1.0f, 1.0f },
+                           { -0.5f, 0.0f }, { 2.0f, 1.0f }, { std::numeric_limits<float>::quiet_NaN(), 0.0f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.knn);
+        EXPECT_NEAR (calibratedConfidence (c.knn), c.reported, 1e-6f);
+    }
+    float last = -1.0f;
+    for (float k = 0.0f; k <= 1.0f; k += 0.01f)
+    {
+        EXPECT_GT (calibratedConfidence (k), last);
+        last = calibratedConfidence (k);
+    }
 }
