@@ -346,10 +346,12 @@ bool renderLoop (const Kit& kit, int kitIndex, const LoopPlan& plan, XorshiftRng
             }
     std::stable_sort (hits.begin(), hits.end(), [] (const LoopHit& a, const LoopHit& b) { return a.time < b.time; });
 
-    // A quiet hat sits 30 to 40 dB under the loop's loudest hit.
-    const float softGain = std::pow (10.0f, -(30.0f + 10.0f * rng.nextFloat()) / 20.0f);
+    // A quiet hat peaks 30 to 40 dB under the loop's loudest peak: quiet strokes go to a
+    // buffer of their own, each at that peak, and join the loop once its loudest peak is known.
+    const float softDb = 30.0f + 10.0f * rng.nextFloat();
 
     std::vector<std::vector<float>> out ((size_t) plan.channels, std::vector<float> ((size_t) n));
+    std::vector<std::vector<float>> quiet ((size_t) plan.channels, std::vector<float> ((size_t) n));
     std::vector<LoopHit> truth;
     int kept = 0;
     for (int cycle = -1; cycle <= 0; ++cycle) // the cycle before rings into the loop's start
@@ -372,7 +374,12 @@ bool renderLoop (const Kit& kit, int kitIndex, const LoopPlan& plan, XorshiftRng
                 continue;
             const bool soft = plan.softHats && isSoftHat (h.inst);
             if (soft)
-                gain = softGain * (0.6f + 0.4f * h.velocity);
+            {
+                float shotPeak = 1.0e-6f;
+                for (float v : shot->samples)
+                    shotPeak = std::max (shotPeak, std::abs (v));
+                gain = std::pow (10.0f, -(softDb + 4.0f * (1.0f - h.velocity)) / 20.0f) / shotPeak;
+            }
 
             // An open hat is choked by the next hat.
             int length = (int) shot->samples.size();
@@ -400,7 +407,7 @@ bool renderLoop (const Kit& kit, int kitIndex, const LoopPlan& plan, XorshiftRng
                     if (at < 0 || at >= n)
                         continue;
                     const float env = k >= length - fade ? (float) (length - k) / (float) std::max (1, fade) : 1.0f;
-                    out[(size_t) c][(size_t) at] += g * env * shot->samples[(size_t) k];
+                    (soft ? quiet : out)[(size_t) c][(size_t) at] += g * env * shot->samples[(size_t) k];
                 }
             }
             if (cycle == 0 && start < loopSec)
@@ -411,6 +418,14 @@ bool renderLoop (const Kit& kit, int kitIndex, const LoopPlan& plan, XorshiftRng
         }
     if (kept < 4)
         return false;
+
+    float loudPeak = 0.0f;
+    for (const auto& ch : out)
+        for (float v : ch)
+            loudPeak = std::max (loudPeak, std::abs (v));
+    for (size_t c = 0; c < out.size(); ++c)
+        for (size_t i = 0; i < out[c].size(); ++i)
+            out[c][i] += loudPeak * quiet[c][i];
 
     if (plan.room)
     {

@@ -231,6 +231,15 @@ void scoreLoop (const Truth& truth, const AnalysisResult& r, Totals& tot, bool v
             atSameTime = 1;
     }
     if (verbose)
+        for (const auto& t : truth.hits)
+        {
+            bool found = false;
+            for (double f : foundOnsets)
+                found = found || std::abs (f - t.time) <= 0.05;
+            if (! found)
+                std::printf ("    missed %.3f %s v%.2f\n", t.time, getInstInfo (t.inst).key, t.velocity);
+        }
+    if (verbose)
         std::printf ("  %-48s bpm %6.1f (true %5.1f) beats %6.2f (true %4.1f) onsets %d/%d found %d\n",
                      name.toRawUTF8(), r.bpm, truth.bpm, r.loopBeats, truth.beats, m, (int) truthOnsets.size(),
                      (int) foundOnsets.size());
