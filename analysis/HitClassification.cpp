@@ -200,7 +200,7 @@ float measureHitLevel (int inst, const std::vector<float>& signal, int startSamp
 
 float calibratedConfidence (float knnConfidence) noexcept
 {
-    return std::isfinite (knnConfidence) ? std::sqrt (std::clamp (knnConfidence, 0.0f, 1.0f)) : 0.0f;
+    return std::isfinite (knnConfidence) ? std::pow (std::clamp (knnConfidence, 0.0f, 1.0f), 0.4f) : 0.0f;
 }
 
 float levelToVelocity (float referenceLevel, float level, float rangeDb) noexcept

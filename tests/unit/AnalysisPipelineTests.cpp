@@ -750,12 +750,12 @@ TEST (HitFinalising, CalibratedConfidenceKeepsOrderAndRange)
     {
         float knn, reported;
     };
-    const Case cases[] = { { 0.0f, 0.0f }, { 0.25f, 0.5f }, { 0.3025f, 0.55f }, { 1.0f, 1.0f },
+    const Case cases[] = { { 0.0f, 0.0f }, { 0.2236f, 0.5493f }, { 0.5f, 0.7579f }, { 1.0f, 1.0f },
                            { -0.5f, 0.0f }, { 2.0f, 1.0f }, { std::numeric_limits<float>::quiet_NaN(), 0.0f } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.knn);
-        EXPECT_NEAR (calibratedConfidence (c.knn), c.reported, 1e-6f);
+        EXPECT_NEAR (calibratedConfidence (c.knn), c.reported, 1e-4f);
     }
     float last = -1.0f;
     for (float k = 0.0f; k <= 1.0f; k += 0.01f)
