@@ -28,7 +28,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUVAK_BUILD_BENCHMARKS=ON
+else
+  cmake -S . -B "$build" -DDUVAK_BUILD_BENCHMARKS=ON >/dev/null
 fi
 cmake --build "$build" -j4 --target make_drum_eval_set recorded_drum_eval
 
