@@ -267,7 +267,7 @@ std::vector<Onset> groupBandOnsets (const std::vector<BandOnset>& bandOnsets)
 
 // A weaker onset without low content just after a mixed onset is that hit's tail (a snare's
 // rattle, a hat over a kick): its mid and high content joins the earlier onset.
-std::vector<Onset> foldTrailingOnsets (const std::vector<Onset>& onsets)
+std::vector<Onset> foldTrailingOnsets (const std::vector<Onset>& onsets, const FineEnvelopes& fine)
 {
     std::vector<Onset> folded;
     folded.reserve (onsets.size());
@@ -276,8 +276,19 @@ std::vector<Onset> foldTrailingOnsets (const std::vector<Onset>& onsets)
         if (! folded.empty())
         {
             Onset& last = folded.back();
-            const bool fold = o.bandStrength[0] <= 0.0f && (last.bandStrength[1] > 0.0f || last.bandStrength[2] > 0.0f)
-                              && o.time - last.time < 0.05 && last.strength > o.strength;
+            bool fold = o.bandStrength[0] <= 0.0f && (last.bandStrength[1] > 0.0f || last.bandStrength[2] > 0.0f)
+                        && o.time - last.time < 0.05 && last.strength > o.strength;
+            if (fold)
+            {
+                // A stroke of its own (a hat roll, a flam) rises at least 4 dB in its band over
+                // what was sounding just before it; a trailing part of the same hit does not.
+                const int band = o.bandStrength[2] >= o.bandStrength[1] ? 2 : 1;
+                const auto& env = fine[(size_t) band];
+                const float before = fineMean (env, std::max (last.time + 0.005, o.time - 0.025), o.time - 0.003);
+                const float after = fineMean (env, o.time - 0.002, o.time + 0.015);
+                if (before > 0.0f && after >= 1.585f * before)
+                    fold = false;
+            }
             if (fold)
             {
                 for (int k = 1; k < 3; ++k)
@@ -510,6 +521,6 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
     }
     std::stable_sort (bandOnsets.begin(), bandOnsets.end(), earlier);
 
-    result.onsets = foldTrailingOnsets (groupBandOnsets (bandOnsets));
+    result.onsets = foldTrailingOnsets (groupBandOnsets (bandOnsets), fineEnvelopes);
     return result;
 }

@@ -210,7 +210,8 @@ TEST (OnsetDetection, FindsSoftHatsUnderLoudHitsWithoutFalseOnsets)
 // A crash-like noise decaying over two seconds with a slow shimmer, over a noise floor, and a
 // kick whose body swells again 120 ms after its attack: each is one onset. The re-trigger mask
 // must not take real strokes with them: a second kick at the swell's point is kept, as are
-// hats 70 ms apart.
+// hats 70 ms apart and a roll 42 ms apart (each stroke rises over the one before, so it is not
+// folded into it as a trailing part).
 TEST (OnsetDetection, MasksTheSameSoundsLaterBumpButKeepsRealStrokes)
 {
     const auto kickWithSwell = [] (bool secondStroke) {
@@ -251,9 +252,13 @@ TEST (OnsetDetection, MasksTheSameSoundsLaterBumpButKeepsRealStrokes)
     const auto c = detectOnsets (crash.data(), (int) crash.size(), {});
     EXPECT_EQ (c.onsets.size(), 1u);
 
-    std::vector<Event> hats;
-    for (int i = 0; i < 20; ++i)
-        hats.push_back ({ 0.2 + 0.07 * i, Drum::Hat });
-    const auto h = detectOnsets (render (hats, 2.0).data(), (int) (2.0 * rate), {});
-    EXPECT_EQ (h.onsets.size(), hats.size());
+    for (double spacing : { 0.07, 0.042 }) // sixteenths at 214 BPM, a roll of thirty-seconds
+    {
+        SCOPED_TRACE (spacing);
+        std::vector<Event> hats;
+        for (int i = 0; i < 20; ++i)
+            hats.push_back ({ 0.2 + spacing * i, Drum::Hat });
+        const auto h = detectOnsets (render (hats, 2.0).data(), (int) (2.0 * rate), {});
+        EXPECT_EQ (h.onsets.size(), hats.size());
+    }
 }
