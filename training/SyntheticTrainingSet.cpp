@@ -642,8 +642,15 @@ SyntheticExample renderExample (const ExampleDraws& d)
 
 FeatureVector measure (const SyntheticExample& e)
 {
-    const ThreeBandSplit split (e.samples.data(), (int) e.samples.size());
-    return extractFeatures (split, e.hitStart, e.windowLength);
+    // The features read from 25 ms before the hit to its window's end; the band filters are
+    // run over that stretch with 200 ms on either side for them to settle, not over the whole
+    // buffer (the filtering was a fifth of the training's time).
+    const int margin = 8820;
+    const int length = (int) e.samples.size();
+    const int first = std::clamp (e.hitStart - margin, 0, length);
+    const int last = std::clamp (e.hitStart + std::max (e.windowLength, 11025) + margin, first, length);
+    const ThreeBandSplit split (e.samples.data() + first, last - first);
+    return extractFeatures (split, e.hitStart - first, e.windowLength);
 }
 
 int defaultThreadCount()
