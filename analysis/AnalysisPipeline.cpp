@@ -141,7 +141,7 @@ std::vector<AnalysisHit> analyseStem (const std::vector<float>& s, int stemInst,
         if (stemInst == Inst::None)
         {
             hit.suggestion = knn.best;
-            hit.confidence = knn.confidence;
+            hit.confidence = calibratedConfidence (knn.confidence);
             hit.runnerUp = knn.second;
             hit.runnerUpScore = knn.secondScore;
         }

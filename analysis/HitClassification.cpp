@@ -6,6 +6,7 @@
 #include "analysis/ParallelWork.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <memory>
 
@@ -89,6 +90,13 @@ std::vector<float> componentThresholds (const TemplateSeparation& s, const std::
     return thresholds;
 }
 
+// At most this many drums are taken to sound at one onset; more are bleed or template noise.
+constexpr int maxHitsPerOnset = 3;
+
+// A template other than the onset's own class must carry at least this share of all the
+// templates' activation at the onset, each measured against its own threshold.
+constexpr float minActivationShare = 0.2f;
+
 std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const TemplateSeparation& s,
                                        const std::vector<float>& thresholds)
 {
@@ -96,14 +104,42 @@ std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const 
     const int best = onset.knn.best;
     if (s.ran)
     {
+        // Activations are compared relative to each template's own threshold: a kick's raw
+        // activation dwarfs a hat's at the same onset.
+        double total = 0.0;
+        for (int k = 0; k < s.numTemplates(); ++k)
+            if (thresholds[(size_t) k] > 1.0e-6f)
+                total += std::max (0.0f, s.activation (k, i)) / thresholds[(size_t) k];
+
+        // (how far above its threshold, instrument), the onset's own class ahead of all others
+        std::vector<std::pair<float, int>> passed;
         for (int k = 0; k < s.numTemplates(); ++k)
         {
             const int c = s.templateClasses[(size_t) k];
-            const float factor = (c == best && onset.knn.confidence >= 0.3f) ? 0.12f : 0.32f;
+            const bool own = c == best && onset.knn.confidence >= 0.3f;
+            const float factor = own ? 0.12f : 0.32f;
             const float threshold = thresholds[(size_t) k];
-            if (threshold > 1.0e-6f && s.activation (k, i) >= threshold * factor)
-                candidates.push_back (c);
+            const float a = s.activation (k, i);
+            if (! (threshold > 1.0e-6f && a >= threshold * factor))
+                continue;
+            if (! own && ! (total > 0.0 && a / threshold >= minActivationShare * total))
+                continue;
+            passed.push_back ({ c == best ? std::numeric_limits<float>::max() : a / threshold, c });
         }
+        std::stable_sort (passed.begin(), passed.end(),
+                          [] (const auto& x, const auto& y) { return x.first > y.first; });
+        // The onset's own class without a template is added below and needs a place.
+        const bool bestAddedLater = ! (best >= 0 && best < numInstruments && s.componentIndex[best] >= 0);
+        const int room = maxHitsPerOnset - (bestAddedLater ? 1 : 0);
+        if ((int) passed.size() > room)
+            passed.resize ((size_t) room);
+        // template order, as before the cut
+        std::vector<int> order;
+        for (int k = 0; k < s.numTemplates(); ++k)
+            for (const auto& p : passed)
+                if (p.second == s.templateClasses[(size_t) k])
+                    order.push_back (p.second);
+        candidates = std::move (order);
     }
     const bool listed = std::find (candidates.begin(), candidates.end(), best) != candidates.end();
     const bool hasTemplate = best >= 0 && best < numInstruments && s.componentIndex[best] >= 0;
@@ -162,6 +198,11 @@ float measureHitLevel (int inst, const std::vector<float>& signal, int startSamp
     return hitLevelFromLevels (measureOnsetLevels (window.data(), (int) window.size(), startSample - w0));
 }
 
+float calibratedConfidence (float knnConfidence) noexcept
+{
+    return std::isfinite (knnConfidence) ? std::pow (std::clamp (knnConfidence, 0.0f, 1.0f), 0.4f) : 0.0f;
+}
+
 float levelToVelocity (float referenceLevel, float level, float rangeDb) noexcept
 {
     float d = referenceLevel - level;
@@ -169,7 +210,7 @@ float levelToVelocity (float referenceLevel, float level, float rangeDb) noexcep
         d = 0.0f;
     if (d > rangeDb)
         d = rangeDb;
-    const float v = 1.0f - d * 0.9f / std::max (rangeDb, 1.0f);
+    const float v = std::pow (0.1f, d / std::max (rangeDb, 1.0f));
     return std::isfinite (v) ? std::clamp (v, 0.05f, 1.0f) : 1.0f;
 }
 
@@ -212,7 +253,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
         auto& hit = hits[j];
         hit.features = of.features;
         hit.suggestion = jobs[j].inst;
-        hit.confidence = of.knn.confidence;
+        hit.confidence = calibratedConfidence (of.knn.confidence);
         hit.runnerUp = of.knn.second;
         hit.runnerUpScore = of.knn.secondScore;
         hit.level = measureHitLevel (jobs[j].inst, mono, of.startSample);
@@ -237,7 +278,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
             {
                 // The stream holds another instrument at this onset.
                 hit.suggestion = r.best;
-                hit.confidence = r.confidence * 0.8f;
+                hit.confidence = calibratedConfidence (r.confidence * 0.8f);
                 hit.runnerUp = c;
                 hit.runnerUpScore = r.score[c];
                 hit.level = measureHitLevel (r.best, stream, of.startSample);
@@ -247,13 +288,13 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
             hit.level = measureHitLevel (c, stream, of.startSample);
             if (r.best == c)
             {
-                hit.confidence = r.confidence;
+                hit.confidence = calibratedConfidence (r.confidence);
                 hit.runnerUp = r.second;
                 hit.runnerUpScore = r.secondScore;
             }
             else
             {
-                hit.confidence = 0.5f * r.score[c];
+                hit.confidence = calibratedConfidence (0.5f * r.score[c]);
                 hit.runnerUp = r.best;
                 hit.runnerUpScore = r.bestScore;
             }
@@ -322,9 +363,11 @@ void finaliseHits (std::vector<AnalysisHit>& hits, const AnalysisOptions& option
             levels[instSlot (h.suggestion)].push_back (h.level);
             all.push_back (h.level);
         }
+        // The loudest hit is the reference: a percentile below it sent every hit above it to
+        // 1.0, a pile-up of full velocities in every busy lane.
         for (int j = 0; j < numInstruments; ++j)
-            instrumentReference[j] = levels[j].empty() ? 0.0f : quantile (std::move (levels[j]), 0.95f);
-        const float globalReference = all.empty() ? 0.0f : quantile (std::move (all), 0.95f);
+            instrumentReference[j] = levels[j].empty() ? 0.0f : quantile (std::move (levels[j]), 1.0f);
+        const float globalReference = all.empty() ? 0.0f : quantile (std::move (all), 1.0f);
         if (! options.perInstrumentLevels)
             std::fill (std::begin (instrumentReference), std::end (instrumentReference), globalReference);
     }

@@ -31,7 +31,16 @@ float hitLevelFromLevels (const OnsetLevels& levels) noexcept;
 // most 12288 samples around it; the level of silence when the hit lies past the signal's end.
 float measureHitLevel (int inst, const std::vector<float>& signal, int startSample);
 
-// 1 at or above the reference level, falling by 0.9 over rangeDb below it; 0.05..1.
+// The confidence a hit reports, from the k-NN confidence of its class. The vote's confidence
+// is a product of margin and novelty that falls fast: among twenty instruments a hit with a
+// best share near half and a clear lead is right more often than not, yet read 0.3 and was
+// flagged as a guess. Its power 0.4 keeps the order of hits and puts the default flag (0.55)
+// at a k-NN confidence of 0.22, where the guesses are. The stages that pick candidates and
+// templates keep the k-NN scale.
+float calibratedConfidence (float knnConfidence) noexcept;
+
+// 1 at or above the reference level, falling by a constant factor per dB to 0.1 at rangeDb
+// below it (and no further).
 float levelToVelocity (float referenceLevel, float level, float rangeDb) noexcept;
 
 // "Classifying": the working hits of every onset, in onset order. Streams of instruments that

@@ -376,13 +376,18 @@ FeatureVector extractFeatures (const ThreeBandSplit& split, int onsetSample, int
     f[level80] = levelAfterPeak (dom, 80) / 60.0f;
     f[reattacks] = (float) std::min (countReattacks (dom), 10);
 
-    // A band far below the loudest one has no decay worth measuring.
+    // A band far below the loudest one has no decay worth measuring. Its decay fades out over
+    // 20 dB instead of switching off at one level, so that a recorded hit whose band sits near
+    // the edge is not thrown across classes by a fraction of a dB.
     const auto bandDecay = [&] (int b) {
-        const bool audible = maxPower > 0.0f && profiles[b].peakPower > 0.003f * maxPower;
-        return audible ? decayLengthFromEnvelope (profiles[b]) : 0.0f;
+        if (! (maxPower > 0.0f) || ! (profiles[b].peakPower > 0.0f))
+            return 0.0f;
+        const float belowDb = 10.0f * std::log10 (profiles[b].peakPower / maxPower);
+        const float presence = std::clamp ((belowDb + 35.0f) / 20.0f, 0.0f, 1.0f);
+        return presence > 0.0f ? presence * std::log10 (decayLengthFromEnvelope (profiles[b]) + 1.0f) : 0.0f;
     };
-    f[lowDecay] = std::log10 (bandDecay (0) + 1.0f);
-    f[highDecay] = std::log10 (bandDecay (2) + 1.0f);
+    f[lowDecay] = bandDecay (0);
+    f[highDecay] = bandDecay (2);
 
     const CrestAndCrossings cc = measureCrestAndCrossings (split.band[dominant], onsetSample, e);
     f[crest] = cc.crestDb / 10.0f;
@@ -403,7 +408,17 @@ FeatureVector extractFeatures (const ThreeBandSplit& split, int onsetSample, int
     f[pitch] = lateValid ? std::log2 (p2) : (earlyValid ? std::log2 (p1) : 0.0f);
     f[tonality] = std::max (lateValid ? s2 : 0.0f, earlyValid ? s1 : 0.0f);
     f[pitchGlide] = earlyValid && lateValid ? std::clamp (std::log2 (p1 / p2), -1.0f, 4.0f) : 0.0f;
-    f[dominantBand] = (float) dominant * 0.5f;
+    // Where the energy lies between the low (0) and the high band (1), weighted by each band's
+    // peak amplitude: a hit with two bands of nearly equal strength sits between them instead
+    // of jumping to whichever wins by a hair.
+    double weighted = 0.0, amplitude = 0.0;
+    for (int b = 0; b < 3; ++b)
+    {
+        const double a = std::sqrt ((double) std::max (0.0f, profiles[b].peakPower));
+        weighted += a * 0.5 * b;
+        amplitude += a;
+    }
+    f[dominantBand] = amplitude > 0.0 ? (float) (weighted / amplitude) : 0.0f;
     return f;
 }
 

@@ -1,7 +1,7 @@
 #include "analysis/KnnClassifier.h"
 
+#include "analysis/HitFeatures.h"
 #include "dsp/DspRoutines.h"
-
 #include "dsp/XorshiftRng.h"
 
 #include <algorithm>
@@ -20,11 +20,25 @@ constexpr float slotWeights[numSlots] =
     0.55f, 0.55f, 0.55f, 0.55f, 0.55f, 0.55f, 0.55f,               // bandShare0 .. bandShare6
     1.0f,  1.4f,  1.0f,  1.0f,  0.7f,                              // attack, decay, level30, level80, crest
     0.5f,  0.5f,  0.5f,  0.5f,  0.5f,  0.5f,                       // mfcc1 .. mfcc6
-    1.4f,  1.15f, 1.2f,  1.2f,  1.1f,  1.3f,  0.8f,  0.8f,         // pitch .. dominantBand
+    1.4f,  1.15f, 1.2f,  1.2f,  1.1f,  0.5f,  0.8f,  0.8f,         // pitch .. dominantBand
 };
 // clang-format on
 
 constexpr float stdFloor = 0.001f;
+
+// A hit without a usable pitch stores 0 in the pitch slot (and no glide). 0 is no place on the
+// log-frequency scale: it would put every unpitched hit several deviations from every pitched
+// one. Such a value counts as missing: it is left out of the statistics and standardised to
+// the mean, so the tonality slot alone tells pitched from unpitched.
+bool pitchMissing (const FeatureVector& x) noexcept
+{
+    return x[FeatureSlot::pitch] == 0.0f;
+}
+
+bool missingSlot (const FeatureVector& x, int slot) noexcept
+{
+    return (slot == FeatureSlot::pitch || slot == FeatureSlot::pitchGlide) && pitchMissing (x);
+}
 constexpr float minDistanceScale = 0.05f;
 constexpr float noNeighbourDistance = 1.0e9f;
 constexpr int maxScaleSamples = 300;
@@ -143,6 +157,11 @@ FeatureArray KnnClassifier::standardise (const FeatureVector& x) const noexcept
             z[s] = std::numeric_limits<float>::quiet_NaN();
             continue;
         }
+        if (missingSlot (x, i))
+        {
+            z[s] = 0.0f;
+            continue;
+        }
         const float v = (x[i] - mean[s]) * invStd[s] * sqrtWeights[s];
         // NaN here only from an overflowed difference times a zero invStd (a slot without scale).
         z[s] = std::isnan (v) ? 0.0f : std::clamp (v, -standardisedLimit, standardisedLimit);
@@ -199,7 +218,7 @@ void KnnClassifier::finalise()
         for (const auto& e : examples)
         {
             const float x = e.features[i];
-            if (std::isfinite (x))
+            if (std::isfinite (x) && ! missingSlot (e.features, i))
             {
                 sum += x;
                 ++count;
@@ -211,7 +230,7 @@ void KnnClassifier::finalise()
         for (const auto& e : examples)
         {
             const float x = e.features[i];
-            if (std::isfinite (x))
+            if (std::isfinite (x) && ! missingSlot (e.features, i))
                 squares += ((double) x - m) * ((double) x - m);
         }
         const double variance = count > 0 ? squares / count : 0.0;

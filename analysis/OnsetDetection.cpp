@@ -7,6 +7,7 @@
 #include "analysis/Spectrogram.h"
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <cmath>
 #include <future>
@@ -43,6 +44,107 @@ FineEnvelopes computeFineEnvelopes (const float* x, int n)
     for (int band = 0; band < numDetectionBands; ++band)
         envelopes[(size_t) band] = computeRmsEnvelope (filtered[(size_t) band].data(), n, 64, 16);
     return envelopes;
+}
+
+// The RMS of a fine envelope over [from, to) seconds: robust where the envelope of a low band
+// ripples with the waveform itself.
+float fineMean (const std::vector<float>& env, double from, double to)
+{
+    const long n = (long) env.size();
+    const long a = std::clamp ((long) std::floor (from * fineFrameRate), 0L, n);
+    const long b = std::clamp ((long) std::ceil (to * fineFrameRate), 0L, n);
+    double sum = 0.0;
+    for (long i = a; i < b; ++i)
+        sum += (double) env[(size_t) i] * (double) env[(size_t) i];
+    return a < b ? (float) std::sqrt (sum / (double) (b - a)) : 0.0f;
+}
+
+// A peak at least 60 ms after another of its band, where the band's level over the 20 ms from
+// it is less than 4 dB above its level over the 40 ms before (for the low band 40 and 100
+// ms), is the same sound's later bump (a kick
+// body swelling, a cymbal tail shimmering), not a new hit: a real stroke on top of a ringing
+// one rises further. Flams lie closer than 60 ms and fast hats decay between their strokes,
+// so both are kept.
+std::vector<OnsetPeak> maskRetriggers (std::vector<OnsetPeak> peaks, const std::vector<float>& fine, int band)
+{
+    // The low band's envelope swings with a few slow cycles: it is judged over longer spans.
+    const double beforeSpan = band == 0 ? 0.1 : 0.045, afterSpan = band == 0 ? 0.04 : 0.02;
+    std::vector<OnsetPeak> kept;
+    for (const auto& p : peaks)
+    {
+        if (! kept.empty())
+        {
+            const auto& last = kept.back();
+            const double t0 = last.frame / frameRate, t = p.frame / frameRate;
+            if (t - t0 >= 0.06)
+            {
+                const float before = fineMean (fine, std::max (t0 + 0.02, t - beforeSpan), t - 0.005);
+                const float after = fineMean (fine, t - 0.002, t + afterSpan);
+                if (before > 0.0f && after < 1.585f * before)
+                    continue;
+            }
+        }
+        kept.push_back (p);
+    }
+    return kept;
+}
+
+// Soft hats and shakers sit 30-40 dB under a loop's loudest hits, below the detection floor
+// that the loud hits set. A high-band peak under that floor still counts when the band's
+// level over the 20 ms from it is at least 6 dB above its level over the 40 ms before (an
+// attack, not a tail or a noise flicker) and 12 dB above the band's noise floor, and no
+// picked peak lies within the minimum gap.
+void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>& d, float floor,
+                        int minGapFrames, const std::vector<float>& fine)
+{
+    if (fine.empty())
+        return;
+    std::vector<float> sorted (fine);
+    const size_t q = sorted.size() / 10;
+    std::nth_element (sorted.begin(), sorted.begin() + (std::ptrdiff_t) q, sorted.end());
+    const float noiseFloor = std::max (sorted[q], 1.0e-7f);
+
+    // Every local maximum above a hundredth of the floor (a stroke 40 dB under the loudest
+    // reads about that): the local-mean and decay masks of the picker would hide a soft stroke
+    // next to a loud one; the envelope test below decides.
+    std::vector<OnsetPeak> quiet;
+    const int numFrames = (int) d.size();
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const float v = d[(size_t) i];
+        if (! (v >= 0.01f * floor))
+            continue;
+        bool isMax = true;
+        for (int j = std::max (0, i - 2); j <= std::min (i + 2, numFrames - 1) && isMax; ++j)
+            isMax = ! (d[(size_t) j] > v);
+        if (! isMax)
+            continue;
+        if (! quiet.empty() && i - quiet.back().frame < minGapFrames)
+        {
+            if (v > quiet.back().value)
+                quiet.back() = { i, v };
+            continue;
+        }
+        quiet.push_back ({ i, v });
+    }
+    std::vector<OnsetPeak> added;
+    for (const auto& p : quiet)
+    {
+        bool near = false;
+        for (const auto& e : peaks)
+            near = near || std::abs (e.frame - p.frame) < minGapFrames;
+        if (near)
+            continue;
+        const double t = p.frame / frameRate;
+        const float before = fineMean (fine, t - 0.045, t - 0.005);
+        const float at = fineMean (fine, t - 0.002, t + 0.02);
+        if (at >= 2.0f * std::max (before, 1.0e-9f) && at >= 3.98f * noiseFloor)
+            added.push_back (p);
+    }
+    if (added.empty())
+        return;
+    peaks.insert (peaks.end(), added.begin(), added.end());
+    std::stable_sort (peaks.begin(), peaks.end(), [] (const OnsetPeak& a, const OnsetPeak& b) { return a.frame < b.frame; });
 }
 
 // The three band detection functions and the high-frequency-content flux, one value per
@@ -165,7 +267,7 @@ std::vector<Onset> groupBandOnsets (const std::vector<BandOnset>& bandOnsets)
 
 // A weaker onset without low content just after a mixed onset is that hit's tail (a snare's
 // rattle, a hat over a kick): its mid and high content joins the earlier onset.
-std::vector<Onset> foldTrailingOnsets (const std::vector<Onset>& onsets)
+std::vector<Onset> foldTrailingOnsets (const std::vector<Onset>& onsets, const FineEnvelopes& fine)
 {
     std::vector<Onset> folded;
     folded.reserve (onsets.size());
@@ -174,8 +276,19 @@ std::vector<Onset> foldTrailingOnsets (const std::vector<Onset>& onsets)
         if (! folded.empty())
         {
             Onset& last = folded.back();
-            const bool fold = o.bandStrength[0] <= 0.0f && (last.bandStrength[1] > 0.0f || last.bandStrength[2] > 0.0f)
-                              && o.time - last.time < 0.05 && last.strength > o.strength;
+            bool fold = o.bandStrength[0] <= 0.0f && (last.bandStrength[1] > 0.0f || last.bandStrength[2] > 0.0f)
+                        && o.time - last.time < 0.05 && last.strength > o.strength;
+            if (fold)
+            {
+                // A stroke of its own (a hat roll, a flam) rises at least 4 dB in its band over
+                // what was sounding just before it; a trailing part of the same hit does not.
+                const int band = o.bandStrength[2] >= o.bandStrength[1] ? 2 : 1;
+                const auto& env = fine[(size_t) band];
+                const float before = fineMean (env, std::max (last.time + 0.005, o.time - 0.025), o.time - 0.003);
+                const float after = fineMean (env, o.time - 0.002, o.time + 0.015);
+                if (before > 0.0f && after >= 1.585f * before)
+                    fold = false;
+            }
             if (fold)
             {
                 for (int k = 1; k < 3; ++k)
@@ -373,16 +486,23 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
     const double gapMs = std::isfinite (params.minGapMs) ? std::clamp ((double) params.minGapMs, 0.0, 60000.0) : 0.0;
     const int minGapFrames = std::max (2, (int) std::lround (gapMs * 0.001 * frameRate));
 
+    const FineEnvelopes fineEnvelopes = fineTask.valid() ? fineTask.get() : computeFineEnvelopes (x, n);
+
     std::vector<BandOnset> bandOnsets;
     for (int band = 0; band < numDetectionBands; ++band)
-        if (active[band])
-            for (const OnsetPeak& p : pickOnsetPeaks (bands[band], floor, minGapFrames, frameRate))
-                bandOnsets.push_back ({ p.frame / frameRate, band, p.value });
+    {
+        if (! active[band])
+            continue;
+        auto peaks = maskRetriggers (pickOnsetPeaks (bands[band], floor, minGapFrames, frameRate),
+                                     fineEnvelopes[(size_t) band], band);
+        if (band == 2)
+            addQuietHighPeaks (peaks, bands[2], floor, minGapFrames, fineEnvelopes[2]);
+        for (const OnsetPeak& p : peaks)
+            bandOnsets.push_back ({ p.frame / frameRate, band, p.value });
+    }
 
     if (bandOnsets.empty())
         return result;
-
-    const FineEnvelopes fineEnvelopes = fineTask.valid() ? fineTask.get() : computeFineEnvelopes (x, n);
 
     // Stable sorts keep equal times in band order, so every platform gives the same list.
     std::stable_sort (bandOnsets.begin(), bandOnsets.end(), earlier);
@@ -401,6 +521,6 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
     }
     std::stable_sort (bandOnsets.begin(), bandOnsets.end(), earlier);
 
-    result.onsets = foldTrailingOnsets (groupBandOnsets (bandOnsets));
+    result.onsets = foldTrailingOnsets (groupBandOnsets (bandOnsets), fineEnvelopes);
     return result;
 }

@@ -18,6 +18,10 @@ struct TempoEstimate
 // manualBpm 0 = automatic; fixedBeats 0 = none.
 TempoEstimate estimateTempo (const OnsetAnalysis& analysis, double durationSec, double manualBpm, double fixedBeats);
 
+// The share of all onset strength that falls on a beat grid of the period (within 8 % of
+// it), for the best-placed grid: 0..1.
+double beatGridFit (const std::vector<Onset>& onsets, double period);
+
 // Sum of squares, in double.
 double envelopeEnergy (const std::vector<float>& values);
 

@@ -1,5 +1,8 @@
-// Wall time of training the shared classifier (1710 synthetic hits: draws, renders, features,
-// finalise) on one thread and on several, and of its parts on one thread.
+// Wall and CPU time of training the shared classifier (2850 synthetic hits: 1710 factory-like
+// and 1140 recorded-like; draws, renders, features, finalise) on one thread and on several,
+// and of its parts on one thread. On a busy machine the wall time of the threaded runs grows
+// with the load; the CPU time of the one-thread run divided by the threads is the figure an
+// idle machine reaches.
 
 #include "analysis/HitFeatures.h"
 #include "analysis/KnnClassifier.h"
@@ -19,7 +22,7 @@ static void trainSharedConfig (benchmark::State& state)
     state.SetLabel (threads == 0 ? "threads: automatic" : "threads: " + std::to_string (threads));
 }
 // CPU: all threads of the process together.
-BENCHMARK (trainSharedConfig)->Arg (1)->Arg (2)->Arg (4)->Arg (0)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations (3);
+BENCHMARK (trainSharedConfig)->Arg (1)->Arg (2)->Arg (4)->Arg (8)->Arg (0)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations (3);
 
 // One augmented example: render then features, the unit the training repeats 1710 times.
 static void renderAndMeasureOneExample (benchmark::State& state)
@@ -34,6 +37,20 @@ static void renderAndMeasureOneExample (benchmark::State& state)
     }
 }
 BENCHMARK (renderAndMeasureOneExample)->Unit (benchmark::kMicrosecond);
+
+// One recorded-like example, repeated 1140 times.
+static void renderAndMeasureOneRecordedLikeExample (benchmark::State& state)
+{
+    XorshiftRng rng = makeTrainingGenerator (2027);
+    int instrument = 0;
+    for (auto _ : state)
+    {
+        const auto e = synthesizeRecordedLikeExample (instrument, rng);
+        benchmark::DoNotOptimize (computeHitFeatures (e.samples.data(), (int) e.samples.size(), e.hitStart, e.windowLength));
+        instrument = (instrument + 1) % 19;
+    }
+}
+BENCHMARK (renderAndMeasureOneRecordedLikeExample)->Unit (benchmark::kMicrosecond);
 
 static void featuresOnly (benchmark::State& state)
 {

@@ -57,6 +57,17 @@ struct AddedHit
     int offset = 0;
 };
 
+// What a microphone, a room and a mixing desk do to a recorded drum, drawn once per example.
+struct RecordingChain
+{
+    bool present = false;
+    float transient = 0.0f;     // < 0 softens the first milliseconds (ramp time, ms), > 0 sharpens (gain)
+    float compressDb = 0.0f;    // threshold below the peak; 0 = none
+    float compressRatio = 1.0f;
+    float lowPassHz = 0.0f;     // 0 = none
+    float highPassHz = 0.0f;    // 0 = none
+};
+
 // Every draw of one example. The room and the noise floor draw per sample while they run, so
 // the generator is kept as it stands before them, and the drawing steps it past them.
 struct ExampleDraws
@@ -74,6 +85,7 @@ struct ExampleDraws
     bool noise = false;
     float noiseDb = 0.0f;
     XorshiftRng noiseRng;
+    RecordingChain recording;
 };
 
 HitDraws drawHit (int instrument, XorshiftRng& rng, float velocity, int length)
@@ -232,6 +244,334 @@ ExampleDraws drawExample (int instrument, XorshiftRng& rng, bool augment)
     return d;
 }
 
+// Recorded drums measure differently from the factory sounds: kicks barely sweep and carry a
+// 40-60 Hz body, toms, congas and bongos ring longer, crashes and rides centre on 2-8 kHz with
+// long tails, hats and cymbals carry a little stick thud, side sticks are mostly high band.
+// These reshape a varied factory patch towards such a drum; the ranges follow how acoustic
+// kits sound, not any one recording: wide enough to hold short and long bongos, dry and
+// ringing cowbells, shakes and rattles.
+void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
+{
+    namespace P = SynthParam;
+    const auto u = [&rng] (float lo, float hi) { return rng.uniform (lo, hi); };
+    const auto logU = [&rng] (float lo, float hi) { return lo * std::pow (hi / lo, rng.nextFloat()); };
+    switch (inst)
+    {
+        case Inst::Kick:
+            p[P::TonPitch] = logU (42.0f, 72.0f);
+            p[P::TonEnvAmt] = u (0.05f, 0.6f);
+            p[P::TonEnvTime] = logU (8.0f, 35.0f);
+            p[P::TonDecay] = logU (110.0f, 420.0f);
+            p[P::NzLevel] = u (0.2f, 0.7f);
+            p[P::NzDecay] = logU (4.0f, 18.0f);
+            p[P::NzColour] = logU (1500.0f, 6000.0f);
+            p[P::RsMix] = u (0.0f, 0.3f);
+            p[P::RsF1] = logU (60.0f, 130.0f);
+            p[P::RsQ1] = u (3.0f, 9.0f);
+            p[P::OutDrive] = u (0.0f, 0.3f);
+            break;
+        case Inst::Snare:
+            p[P::TonPitch] = logU (150.0f, 270.0f);
+            p[P::TonEnvAmt] = u (0.05f, 0.5f);
+            p[P::TonDecay] = logU (50.0f, 180.0f);
+            p[P::NzLevel] = u (0.6f, 1.0f);
+            p[P::NzDecay] = logU (90.0f, 320.0f);
+            p[P::NzColour] = logU (1500.0f, 6000.0f);
+            p[P::NzQ] = u (0.4f, 0.9f);
+            p[P::NzMode] = u (0.35f, 0.75f);
+            break;
+        case Inst::Clap:
+            p[P::BsColour] = logU (900.0f, 2800.0f);
+            p[P::NzColour] = logU (900.0f, 2800.0f);
+            p[P::BsTail] = logU (80.0f, 260.0f);
+            break;
+        case Inst::Rim:
+            // a sharp stick click over a short woody knock
+            p[P::TonLevel] = u (0.3f, 0.8f);
+            p[P::TonPitch] = logU (400.0f, 1600.0f);
+            p[P::TonDecay] = logU (10.0f, 45.0f);
+            p[P::NzLevel] = u (0.6f, 1.0f);
+            p[P::NzColour] = logU (3000.0f, 9000.0f);
+            p[P::NzDecay] = logU (2.0f, 12.0f);
+            p[P::NzMode] = u (0.6f, 0.95f);
+            p[P::RsF1] = logU (800.0f, 2600.0f);
+            p[P::RsMix] = u (0.25f, 0.6f);
+            break;
+        case Inst::TomL: case Inst::TomM: case Inst::TomH:
+        {
+            const float lo = inst == Inst::TomL ? 65.0f : inst == Inst::TomM ? 105.0f : 150.0f;
+            const float hi = inst == Inst::TomL ? 120.0f : inst == Inst::TomM ? 175.0f : 270.0f;
+            p[P::TonPitch] = logU (lo, hi);
+            p[P::TonEnvAmt] = u (0.1f, 0.6f);
+            p[P::TonEnvTime] = logU (20.0f, 90.0f);
+            p[P::TonDecay] = logU (230.0f, 750.0f);
+            p[P::NzLevel] = u (0.15f, 0.5f);
+            p[P::NzDecay] = logU (5.0f, 25.0f);
+            p[P::NzColour] = logU (1500.0f, 4500.0f);
+            p[P::RsF1] = p[P::TonPitch] * u (1.4f, 2.6f);
+            p[P::RsMix] = u (0.05f, 0.3f);
+            break;
+        }
+        case Inst::HatC: case Inst::HatO:
+        {
+            const bool open = inst == Inst::HatO;
+            p[P::MtFreq] = logU (250.0f, 650.0f);
+            p[P::MtHp] = logU (3500.0f, 8500.0f);
+            p[P::MtDecay] = open ? logU (250.0f, 900.0f) : logU (25.0f, 95.0f);
+            p[P::NzLevel] = u (0.4f, 0.95f);
+            p[P::NzColour] = logU (5500.0f, 12000.0f);
+            p[P::NzDecay] = open ? logU (250.0f, 800.0f) : logU (18.0f, 75.0f);
+            p[P::NzMode] = u (0.7f, 1.0f);
+            p[P::TonLevel] = u (0.02f, 0.12f); // stick thud
+            p[P::TonPitch] = logU (150.0f, 450.0f);
+            p[P::TonEnvAmt] = 0.0f;
+            p[P::TonDecay] = logU (15.0f, 60.0f);
+            break;
+        }
+        case Inst::Ride:
+            // a pinging bow over a noisy wash, with partials in the mid band
+            p[P::MtLevel] = u (0.5f, 0.9f);
+            p[P::MtFreq] = logU (300.0f, 750.0f);
+            p[P::MtHp] = logU (1500.0f, 4200.0f);
+            p[P::MtLp] = logU (7000.0f, 14000.0f);
+            p[P::MtDecay] = logU (600.0f, 2200.0f);
+            p[P::NzLevel] = u (0.3f, 0.7f);
+            p[P::NzColour] = logU (2500.0f, 7500.0f);
+            p[P::NzDecay] = logU (150.0f, 900.0f);
+            p[P::NzMode] = u (0.45f, 0.8f);
+            p[P::TonLevel] = u (0.1f, 0.5f);
+            p[P::TonPitch] = logU (400.0f, 1100.0f);
+            p[P::TonEnvAmt] = 0.0f;
+            p[P::TonDecay] = logU (200.0f, 900.0f);
+            break;
+        case Inst::Crash:
+            // a broad wash that falls fast from the strike, a long metallic tail, mid partials
+            p[P::NzLevel] = u (0.6f, 1.0f);
+            p[P::NzColour] = logU (800.0f, 5000.0f);
+            p[P::NzDecay] = logU (80.0f, 600.0f);
+            p[P::NzMode] = u (0.3f, 0.65f);
+            p[P::NzQ] = u (0.35f, 0.8f);
+            p[P::MtLevel] = u (0.3f, 0.7f);
+            p[P::MtFreq] = logU (230.0f, 520.0f);
+            p[P::MtHp] = logU (800.0f, 3200.0f);
+            p[P::MtLp] = logU (8000.0f, 16000.0f);
+            p[P::MtDecay] = logU (1200.0f, 3000.0f);
+            p[P::TonLevel] = u (0.2f, 0.6f);
+            p[P::TonPitch] = logU (350.0f, 900.0f);
+            p[P::TonEnvAmt] = 0.0f;
+            p[P::TonDecay] = logU (150.0f, 600.0f);
+            break;
+        case Inst::Shaker:
+            if (rng.nextFloat() < 0.5f)
+            {
+                // a single shake: a swelling noise burst
+                p[P::BsLevel] = 0.0f;
+                p[P::NzLevel] = 1.0f;
+                p[P::NzAttack] = u (8.0f, 25.0f);
+                p[P::NzDecay] = logU (12.0f, 110.0f);
+                p[P::NzColour] = logU (4500.0f, 11000.0f);
+                p[P::NzMode] = u (0.75f, 1.0f);
+                p[P::NzQ] = u (0.5f, 1.2f);
+            }
+            else
+            {
+                p[P::BsColour] = logU (4000.0f, 11000.0f);
+                p[P::BsCount] = std::round (u (6.0f, 16.0f));
+                p[P::BsSpacing] = logU (3.0f, 10.0f);
+                p[P::BsTail] = logU (20.0f, 90.0f);
+                p[P::BsSwell] = u (0.0f, 0.7f);
+            }
+            break;
+        case Inst::Tamb:
+            p[P::MtFreq] = logU (480.0f, 950.0f);
+            p[P::MtHp] = logU (4500.0f, 8500.0f);
+            p[P::MtDecay] = logU (100.0f, 420.0f);
+            p[P::BsTail] = logU (40.0f, 160.0f);
+            break;
+        case Inst::Cowbell:
+            p[P::MtFreq] = logU (480.0f, 880.0f);
+            p[P::MtDecay] = logU (40.0f, 520.0f);
+            p[P::MtLp] = logU (3500.0f, 9000.0f);
+            p[P::MtHp] = logU (350.0f, 850.0f);
+            break;
+        case Inst::Clave:
+            p[P::TonPitch] = logU (1700.0f, 3100.0f);
+            p[P::TonDecay] = logU (18.0f, 70.0f);
+            break;
+        case Inst::Conga:
+            p[P::TonPitch] = logU (170.0f, 380.0f);
+            p[P::TonEnvAmt] = u (0.05f, 0.4f);
+            p[P::TonDecay] = logU (60.0f, 420.0f);
+            p[P::NzLevel] = u (0.15f, 0.55f);
+            p[P::RsF1] = p[P::TonPitch] * u (1.6f, 2.4f);
+            break;
+        case Inst::Bongo:
+            p[P::TonPitch] = logU (320.0f, 700.0f);
+            p[P::TonEnvAmt] = u (0.05f, 0.4f);
+            p[P::TonDecay] = logU (30.0f, 260.0f);
+            p[P::NzLevel] = u (0.15f, 0.55f);
+            break;
+        case Inst::Doum:
+            p[P::TonDecay] = logU (130.0f, 420.0f);
+            p[P::TonEnvAmt] = u (0.2f, 0.9f);
+            break;
+        case Inst::Tek:
+            p[P::NzColour] = logU (3000.0f, 7500.0f);
+            p[P::NzDecay] = logU (8.0f, 30.0f);
+            p[P::TonPitch] = logU (1200.0f, 2600.0f);
+            break;
+        default:
+            break;
+    }
+    clampPatch (p);
+}
+
+HitDraws drawRecordedHit (int instrument, XorshiftRng& rng, float velocity, int length)
+{
+    HitDraws h = drawHit (instrument, rng, velocity, length);
+    shapeLikeRecording (h.patch, instrument, rng);
+    return h;
+}
+
+// An example modelled on a recorded drum: a reshaped hit, another recorded-like drum ringing
+// before, with or after it at times, and always some of what recording does to it.
+ExampleDraws drawRecordedExample (int instrument, XorshiftRng& rng)
+{
+    ExampleDraws d;
+    d.label = instrument;
+    d.hitStart = 10584 + (int) (rng.nextFloat() * 0.008f * 44100.0f);
+    const float velocity = std::pow (rng.nextFloat(), 0.7f) * 0.65f + 0.35f;
+    d.main = drawRecordedHit (instrument, rng, velocity, 24255);
+
+    if (rng.nextFloat() < 0.3f)
+    {
+        const int other = bleedInstruments[rng.nextInt (9)];
+        d.earlier.hit = drawRecordedHit (other, rng, rng.uniform (0.5f, 1.0f), 26460);
+        d.earlier.levelDb = rng.uniform (-15.0f, 3.0f);
+        d.earlier.offset = d.hitStart - (int) (rng.uniform (0.05f, 0.3f) * 44100.0f);
+        d.earlier.present = true;
+    }
+    if (rng.nextFloat() < 0.25f)
+    {
+        int other = rng.nextInt (numTrainedInstruments);
+        for (int n = 0; n < 8 && (other == instrument || sameGroup (other, instrument)); ++n)
+            other = rng.nextInt (numTrainedInstruments);
+        d.simultaneous.hit = drawRecordedHit (other, rng, rng.uniform (0.4f, 1.0f), 19845);
+        d.simultaneous.levelDb = -rng.uniform (8.0f, 20.0f);
+        d.simultaneous.offset = d.hitStart + (int) (rng.uniform (-0.01f, 0.006f) * 44100.0f);
+        d.simultaneous.present = d.simultaneous.hit.instrument != instrument;
+    }
+    if (rng.nextFloat() < 0.3f)
+    {
+        const int t = (int) (rng.uniform (0.06f, 0.3f) * 44100.0f);
+        d.later.hit = drawRecordedHit (rng.nextInt (numTrainedInstruments), rng, rng.uniform (0.4f, 1.0f), 15434);
+        d.later.levelDb = rng.uniform (-10.0f, 3.0f);
+        d.later.offset = d.hitStart + t;
+        d.later.present = true;
+        d.windowLength = std::max (882, t - 44);
+    }
+
+    auto& r = d.recording;
+    r.present = true;
+    const float transient = rng.nextFloat();
+    if (transient < 0.25f)
+        r.transient = -rng.uniform (0.4f, 3.0f);
+    else if (transient < 0.45f)
+        r.transient = rng.uniform (0.5f, 1.5f);
+    if (rng.nextFloat() < 0.35f)
+    {
+        r.compressDb = rng.uniform (4.0f, 16.0f);
+        r.compressRatio = rng.uniform (2.0f, 5.0f);
+    }
+    if (rng.nextFloat() < 0.45f)
+        r.lowPassHz = 5000.0f * std::pow (3.0f, rng.nextFloat());
+    if (rng.nextFloat() < 0.35f)
+        r.highPassHz = 30.0f * std::pow (4.0f, rng.nextFloat());
+
+    if (rng.nextFloat() < 0.4f)
+    {
+        d.room = true;
+        d.roomDb = rng.uniform (-18.0f, -6.0f);
+        d.roomDecay = rng.uniform (0.15f, 0.8f);
+        d.roomRng = rng;
+        skipRoom (rng, d.roomDecay, d.roomDb);
+    }
+    if (rng.nextFloat() < 0.4f)
+    {
+        d.noise = true;
+        d.noiseDb = -rng.uniform (45.0f, 70.0f);
+        d.noiseRng = rng;
+        skipNoiseFloor (rng);
+    }
+    return d;
+}
+
+// The recording chain on the mixed buffer: transient shaping from the hit on, a compressor,
+// then band limits.
+void applyRecordingChain (std::vector<float>& x, int hitStart, const RecordingChain& r)
+{
+    const auto n = (int) x.size();
+    if (r.transient < 0.0f)
+    {
+        const float tau = -r.transient * 0.001f * (float) sampleRate;
+        for (int i = std::max (0, hitStart); i < n; ++i)
+        {
+            const float k = (float) (i - hitStart) / tau;
+            if (k > 12.0f)
+                break;
+            x[(size_t) i] *= 1.0f - std::exp (-k);
+        }
+    }
+    else if (r.transient > 0.0f)
+    {
+        const float tau = 0.004f * (float) sampleRate;
+        for (int i = std::max (0, hitStart); i < n; ++i)
+        {
+            const float k = (float) (i - hitStart) / tau;
+            if (k > 12.0f)
+                break;
+            x[(size_t) i] *= 1.0f + r.transient * std::exp (-k);
+        }
+    }
+    if (r.compressDb > 0.0f)
+    {
+        float peak = 0.0f;
+        for (float v : x)
+            peak = std::max (peak, std::abs (v));
+        const float threshold = peak * dbToGain (-r.compressDb);
+        const float attack = std::exp (-1.0f / (0.001f * (float) sampleRate));
+        const float release = std::exp (-1.0f / (0.06f * (float) sampleRate));
+        float env = 0.0f;
+        for (float& v : x)
+        {
+            const float a = std::abs (v);
+            env = a > env ? attack * env + (1.0f - attack) * a : release * env + (1.0f - release) * a;
+            if (env > threshold && threshold > 0.0f)
+                v *= std::pow (env / threshold, 1.0f / r.compressRatio - 1.0f);
+        }
+    }
+    if (r.lowPassHz > 0.0f)
+    {
+        const float p = std::exp (-2.0f * juce::MathConstants<float>::pi * r.lowPassHz / (float) sampleRate);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            float lp = 0.0f;
+            for (float& v : x)
+                v = lp = (1.0f - p) * v + p * lp;
+        }
+    }
+    if (r.highPassHz > 0.0f)
+    {
+        const float p = std::exp (-2.0f * juce::MathConstants<float>::pi * r.highPassHz / (float) sampleRate);
+        float lp = 0.0f;
+        for (float& v : x)
+        {
+            lp = (1.0f - p) * v + p * lp;
+            v -= lp;
+        }
+    }
+}
+
 float peakOf (const std::vector<float>& x)
 {
     float peak = 0.0f;
@@ -261,6 +601,9 @@ SyntheticExample renderExample (const ExampleDraws& d)
         const float gain = dbToGain (added->levelDb) * mainPeak / std::max (1.0e-4f, peakOf (hit));
         e.mixIn (hit, added->offset, gain);
     }
+
+    if (d.recording.present)
+        applyRecordingChain (e.samples, d.hitStart, d.recording);
 
     if (d.tilt)
     {
@@ -299,8 +642,15 @@ SyntheticExample renderExample (const ExampleDraws& d)
 
 FeatureVector measure (const SyntheticExample& e)
 {
-    const ThreeBandSplit split (e.samples.data(), (int) e.samples.size());
-    return extractFeatures (split, e.hitStart, e.windowLength);
+    // The features read from 25 ms before the hit to its window's end; the band filters are
+    // run over that stretch with 200 ms on either side for them to settle, not over the whole
+    // buffer (the filtering was a fifth of the training's time).
+    const int margin = 8820;
+    const int length = (int) e.samples.size();
+    const int first = std::clamp (e.hitStart - margin, 0, length);
+    const int last = std::clamp (e.hitStart + std::max (e.windowLength, 11025) + margin, first, length);
+    const ThreeBandSplit split (e.samples.data() + first, last - first);
+    return extractFeatures (split, e.hitStart - first, e.windowLength);
 }
 
 int defaultThreadCount()
@@ -335,6 +685,11 @@ SyntheticExample synthesizeTrainingExample (int instrument, XorshiftRng& rng, bo
     return renderExample (drawExample (instrument, rng, augment));
 }
 
+SyntheticExample synthesizeRecordedLikeExample (int instrument, XorshiftRng& rng)
+{
+    return renderExample (drawRecordedExample (instrument, rng));
+}
+
 std::vector<float> renderRandomisedHit (int instrument, XorshiftRng& rng, float velocity, int length)
 {
     return renderHit (drawHit (instrument, rng, velocity, length));
@@ -349,13 +704,21 @@ void trainClassifierOnSyntheticHits (KnnClassifier& classifier, const TrainingCo
     const int perClass = std::clamp (config.examplesPerClass, 0, 1 << 20); // the count must fit an int
     XorshiftRng rng = makeTrainingGenerator (config.seed);
     std::vector<ExampleDraws> draws;
-    draws.reserve ((size_t) (perClass * numTrainedInstruments));
+    draws.reserve ((size_t) ((perClass + std::clamp (config.recordedExamplesPerClass, 0, 1 << 20)) * numTrainedInstruments));
     for (int c = 0; c < numTrainedInstruments; ++c)
         for (int i = 0; i < perClass; ++i)
         {
             const bool augment = config.augmentProbability > rng.nextFloat();
             draws.push_back (drawExample (c, rng, augment));
         }
+
+    // The recorded-like examples come from a generator of their own, so the examples above
+    // stay what they were.
+    const int recordedPerClass = std::clamp (config.recordedExamplesPerClass, 0, 1 << 20);
+    XorshiftRng recordedRng = makeTrainingGenerator (config.seed ^ 0x5245434F52444544LL);
+    for (int c = 0; c < numTrainedInstruments; ++c)
+        for (int i = 0; i < recordedPerClass; ++i)
+            draws.push_back (drawRecordedExample (c, recordedRng));
 
     // Rendering and measuring need no generator: a fixed partition into pre-sized slots gives
     // the one-thread result whatever the thread count.

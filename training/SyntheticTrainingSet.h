@@ -19,6 +19,9 @@ struct TrainingConfig
     int examplesPerClass = 90;
     float augmentProbability = 0.55f; // chance that an example gets the disturbances
     std::int64_t seed = 2026;
+    // further examples per instrument modelled on recorded drums (reshaped patches and what
+    // microphones, rooms and mixing do to them), from a generator of their own
+    int recordedExamplesPerClass = 60;
 };
 
 struct SyntheticExample
@@ -45,6 +48,11 @@ XorshiftRng makeTrainingGenerator (std::int64_t seed) noexcept;
 
 // One example of the instrument, every draw taken from rng in the fixed order.
 SyntheticExample synthesizeTrainingExample (int instrument, XorshiftRng& rng, bool augment);
+
+// One example modelled on a recorded drum of the instrument: a varied factory patch reshaped
+// the way acoustic drums measure, other such drums around it at times, and always some of what
+// microphones, rooms and mixing do (transients, compression, band limits, room, noise).
+SyntheticExample synthesizeRecordedLikeExample (int instrument, XorshiftRng& rng);
 
 // One varied hit of the instrument: a voice seed, then the patch variation, both from rng.
 std::vector<float> renderRandomisedHit (int instrument, XorshiftRng& rng, float velocity, int length);

@@ -69,7 +69,7 @@ TEST (HitFeatures, DecayingToneMatchesItsEnvelopeAndPitch)
     const double dbPerFrame = 20.0 * std::log10 (std::exp (1.0)) * frameSeconds / tau;
 
     using namespace FeatureSlot;
-    EXPECT_EQ (f[dominantBand], 0.5f);
+    EXPECT_NEAR (f[dominantBand], 0.5f, 0.1f); // the mid band, with some spread into the others
     EXPECT_NEAR (f[pitch], std::log2 (hz), 0.01);
     EXPECT_GT (f[tonality], 0.7f);
     EXPECT_NEAR (f[pitchGlide], 0.0f, 0.01);
@@ -97,7 +97,7 @@ TEST (HitFeatures, SteadyToneHasItsFrequencyAsCentroidAndASinesCrest)
     const auto f = features (x);
 
     using namespace FeatureSlot;
-    EXPECT_EQ (f[dominantBand], 0.5f);
+    EXPECT_NEAR (f[dominantBand], 0.5f, 0.1f);
     EXPECT_NEAR (f[centroid], std::log2 (hz), 0.02);
     EXPECT_NEAR (f[crest], 20.0 * std::log10 (std::sqrt (2.0)) / 10.0, 0.01);
     EXPECT_NEAR (f[zeroCrossingRate], 2.0 * hz / rate, 0.002);
@@ -114,7 +114,7 @@ TEST (HitFeatures, WhiteNoiseBurstSpreadsEvenlyOverTheBins)
 {
     const auto f = features (noiseBurst());
     using namespace FeatureSlot;
-    EXPECT_EQ (f[dominantBand], 1.0f); // 13 kHz of bandwidth against 2.7 kHz and 270 Hz
+    EXPECT_GT (f[dominantBand], 0.7f); // 13 kHz of bandwidth against 2.7 kHz and 270 Hz
 
     // A flat spectrum gives each band its share of the 463 bins.
     const int binsPerBand[7] = { 1, 4, 12, 28, 70, 116, 232 };
@@ -149,7 +149,7 @@ TEST (HitFeatures, CountsReattacksSeparatedByADip)
                 x[(size_t) (onset + b * 661 + i)] += (float) (0.5 * std::exp (-t / 0.003) * std::sin (2.0 * M_PI * 5000.0 * t));
             }
         const auto f = features (x);
-        EXPECT_EQ (f[FeatureSlot::dominantBand], 1.0f);
+        EXPECT_GT (f[FeatureSlot::dominantBand], 0.9f);
         EXPECT_EQ (f[FeatureSlot::reattacks], (float) bursts);
     }
 }
@@ -237,4 +237,34 @@ TEST (HitFeatures, SeveralThreadsGetTheOneThreadValues)
             for (int i = 0; i < FeatureVector::size; ++i)
                 ASSERT_EQ (results[(size_t) t][k][i], expected[i]) << "thread " << t << " slot " << i;
         }
+}
+
+// A low tone under a louder high noise burst, the tone's level stepped through the range where
+// band features used to switch: the low band's decay and the band balance move in small
+// steps, never jumping by more than a fraction of their range between neighbouring levels.
+TEST (HitFeatures, BandFeaturesChangeSmoothlyWithTheBandBalance)
+{
+    const auto noise = noiseBurst();
+    std::vector<float> previous;
+    for (float lowDb = -40.0f; lowDb <= 6.0f; lowDb += 1.0f)
+    {
+        SCOPED_TRACE (lowDb);
+        auto x = tone (80.0, 0.15);
+        const float g = std::pow (10.0f, lowDb / 20.0f);
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            const double t = ((int) i - onset) / rate;
+            x[i] = g * x[i] + (t >= 0.0 ? (float) std::exp (-t / 0.05) : 0.0f) * noise[i];
+        }
+        const auto f = computeHitFeatures (x.data(), (int) x.size(), onset, 11025);
+        const std::vector<float> now { f[FeatureSlot::lowDecay], f[FeatureSlot::dominantBand] };
+        EXPECT_GE (now[1], 0.0f);
+        EXPECT_LE (now[1], 1.0f);
+        if (! previous.empty())
+        {
+            EXPECT_LT (std::abs (now[0] - previous[0]), 0.5f);   // of about 3
+            EXPECT_LT (std::abs (now[1] - previous[1]), 0.15f);  // of 1
+        }
+        previous = now;
+    }
 }

@@ -1,5 +1,7 @@
 #include "analysis/KnnClassifier.h"
 
+#include "analysis/HitFeatures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -376,4 +378,35 @@ TEST (KnnClassifier, UnusableLabelsAndWeightsAreContained)
     EXPECT_EQ (r.best, Inst::Other);
     EXPECT_EQ (r.score[Inst::Kick], 0.0f);
     EXPECT_NEAR (scoreSum (r), 1.0f, 1e-6);
+}
+
+// A hit without a pitch stores 0 in the pitch slot and no glide: those count as missing, so
+// they neither drag the pitch statistics towards 0 nor push an unpitched hit several
+// deviations away from every pitched one.
+TEST (KnnClassifier, AMissingPitchIsStandardisedToTheMean)
+{
+    KnnClassifier c;
+    for (int i = 0; i < 10; ++i)
+    {
+        FeatureVector f;
+        f[FeatureSlot::pitch] = i < 5 ? 6.0f + 0.2f * (float) i : 0.0f;
+        f[FeatureSlot::pitchGlide] = i < 5 ? 0.5f : 0.0f;
+        f[FeatureSlot::tonality] = i < 5 ? 0.8f : 0.0f;
+        c.addPendingExample (f, i < 5 ? Inst::Kick : Inst::HatC, 1.0f);
+    }
+    c.finalise();
+
+    FeatureVector unpitched;
+    const auto z = c.standardise (unpitched);
+    EXPECT_EQ (z[(size_t) FeatureSlot::pitch], 0.0f);
+    EXPECT_EQ (z[(size_t) FeatureSlot::pitchGlide], 0.0f);
+    EXPECT_NE (z[(size_t) FeatureSlot::tonality], 0.0f);
+
+    FeatureVector pitched;
+    pitched[FeatureSlot::pitch] = 6.4f; // the mean of the pitched examples
+    pitched[FeatureSlot::pitchGlide] = 0.5f;
+    const auto zp = c.standardise (pitched);
+    EXPECT_NEAR (zp[(size_t) FeatureSlot::pitch], 0.0f, 1e-5f);
+    EXPECT_NEAR (zp[(size_t) FeatureSlot::pitchGlide], 0.0f, 1e-5f);
+    EXPECT_EQ (c.classify (unpitched).best, Inst::HatC);
 }

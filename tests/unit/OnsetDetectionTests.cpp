@@ -160,3 +160,105 @@ TEST (RefineAttackStart, WalksBackToTheAttackButNotPastTheGuard)
     EXPECT_DOUBLE_EQ (refineAttackStart (silent, 0.05, 0.0), 0.05);
     EXPECT_DOUBLE_EQ (refineAttackStart ({}, 0.05, 0.0), 0.05);
 }
+
+namespace
+{
+int onsetsNear (const OnsetAnalysis& a, double t, double tolerance = 0.02)
+{
+    return (int) std::count_if (a.onsets.begin(), a.onsets.end(),
+                                [&] (const Onset& o) { return std::abs (o.time - t) <= tolerance; });
+}
+
+void addNoise (std::vector<float>& x, float amplitude, std::uint64_t seed)
+{
+    XorshiftRng rng { seed };
+    for (float& v : x)
+        v += amplitude * (2.0f * rng.nextFloat() - 1.0f);
+}
+} // namespace
+
+// Kicks and snares peaking near 0 dBFS with closed hats 30 to 40 dB under them between the
+// beats (late enough after a snare that its noise has fallen below them), over a noise floor
+// at -75 dBFS: the soft hats are found, and nothing else is.
+TEST (OnsetDetection, FindsSoftHatsUnderLoudHitsWithoutFalseOnsets)
+{
+    for (float hatDb : { -30.0f, -36.0f, -40.0f })
+    {
+        SCOPED_TRACE (hatDb);
+        std::vector<float> x ((size_t) (4.0 * rate), 0.0f);
+        XorshiftRng rng { 99 };
+        std::vector<double> hats;
+        for (int beat = 0; beat < 8; ++beat)
+        {
+            addHit (x, beat % 2 == 0 ? Drum::Kick : Drum::Snare, (int) (beat * 0.5 * rate), 1.0f, rng);
+            {
+                const double t = beat * 0.5 + (beat % 2 == 0 ? 0.25 : 0.375);
+                addHit (x, Drum::Hat, (int) (t * rate), std::pow (10.0f, hatDb / 20.0f) / 0.4f, rng);
+                hats.push_back (t);
+            }
+        }
+        addNoise (x, std::pow (10.0f, -75.0f / 20.0f), 7);
+        const auto a = detectOnsets (x.data(), (int) x.size(), {});
+        int found = 0;
+        for (double t : hats)
+            found += onsetsNear (a, t) > 0 ? 1 : 0;
+        EXPECT_GE (found, 7) << found << " of " << hats.size();
+        EXPECT_LE ((int) a.onsets.size(), 8 + (int) hats.size());
+    }
+}
+
+// A crash-like noise decaying over two seconds with a slow shimmer, over a noise floor, and a
+// kick whose body swells again 120 ms after its attack: each is one onset. The re-trigger mask
+// must not take real strokes with them: a second kick at the swell's point is kept, as are
+// hats 70 ms apart and a roll 42 ms apart (each stroke rises over the one before, so it is not
+// folded into it as a trailing part).
+TEST (OnsetDetection, MasksTheSameSoundsLaterBumpButKeepsRealStrokes)
+{
+    const auto kickWithSwell = [] (bool secondStroke) {
+        std::vector<float> x ((size_t) (2.0 * rate), 0.0f);
+        XorshiftRng rng { 5 };
+        addHit (x, Drum::Kick, (int) (0.5 * rate), 1.0f, rng);
+        const int swell = (int) (0.62 * rate);
+        if (secondStroke)
+            addHit (x, Drum::Kick, swell, 1.0f, rng);
+        else
+            for (int i = 0; i < (int) (0.15 * rate); ++i) // the body rises by 3 dB and falls again
+            {
+                const double t = i / rate;
+                x[(size_t) (swell + i)] += (float) (0.4 * std::sin (2.0 * M_PI * 50.0 * (t + 0.12)) * std::sin (M_PI * t / 0.15)
+                                                    * std::exp (-(t + 0.12) / 0.12));
+            }
+        addNoise (x, 1.0e-4f, 3);
+        return detectOnsets (x.data(), (int) x.size(), {});
+    };
+    EXPECT_EQ (onsetsNear (kickWithSwell (false), 0.62, 0.05), 0);
+    EXPECT_EQ (onsetsNear (kickWithSwell (true), 0.62, 0.02), 1);
+
+    // bright noise (a first difference of white noise) with a 6 Hz shimmer, struck with a kick
+    // as crashes are
+    std::vector<float> crash ((size_t) (3.0 * rate), 0.0f);
+    XorshiftRng rng { 11 };
+    addHit (crash, Drum::Kick, (int) (0.5 * rate), 0.8f, rng);
+    float previous = 0.0f;
+    for (size_t i = (size_t) (0.5 * rate); i < crash.size(); ++i)
+    {
+        const double t = (double) i / rate - 0.5;
+        const double shimmer = 1.0 + 0.3 * std::sin (2.0 * M_PI * 6.0 * t);
+        const float white = 2.0f * rng.nextFloat() - 1.0f;
+        crash[i] += (float) (0.5 * (white - previous) * std::exp (-t / 0.7) * shimmer);
+        previous = white;
+    }
+    addNoise (crash, 3.0e-4f, 4);
+    const auto c = detectOnsets (crash.data(), (int) crash.size(), {});
+    EXPECT_EQ (c.onsets.size(), 1u);
+
+    for (double spacing : { 0.07, 0.042 }) // sixteenths at 214 BPM, a roll of thirty-seconds
+    {
+        SCOPED_TRACE (spacing);
+        std::vector<Event> hats;
+        for (int i = 0; i < 20; ++i)
+            hats.push_back ({ 0.2 + spacing * i, Drum::Hat });
+        const auto h = detectOnsets (render (hats, 2.0).data(), (int) (2.0 * rate), {});
+        EXPECT_EQ (h.onsets.size(), hats.size());
+    }
+}

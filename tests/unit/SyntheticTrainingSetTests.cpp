@@ -1,5 +1,6 @@
 #include "training/SyntheticTrainingSet.h"
 
+#include "analysis/HitFeatures.h"
 #include "analysis/KnnClassifier.h"
 #include "analysis/RoomReverb.h"
 #include "dsp/Decibels.h"
@@ -196,15 +197,16 @@ TEST (SyntheticTrainingSet, MixInAddsWithinTheBufferOnly)
 
 TEST (SyntheticTrainingSet, TrainingIsReproducibleAndIndependentOfTheThreadCount)
 {
-    const TrainingConfig config { 2, 0.55f, 2026 };
+    const TrainingConfig config { 2, 0.55f, 2026, 2 };
     KnnClassifier oneThread;
     trainClassifierOnSyntheticHits (oneThread, config, 1);
 
+    // the factory-like examples, then the recorded-like ones, each in instrument order
     ASSERT_TRUE (oneThread.isFinalised());
-    ASSERT_EQ (oneThread.getNumExamples(), 38);
-    for (int i = 0; i < 38; ++i)
+    ASSERT_EQ (oneThread.getNumExamples(), 76);
+    for (int i = 0; i < 76; ++i)
     {
-        EXPECT_EQ (oneThread.getExamples()[(size_t) i].label, i / 2); // in instrument order, never "other"
+        EXPECT_EQ (oneThread.getExamples()[(size_t) i].label, (i % 38) / 2); // never "other"
         EXPECT_EQ (oneThread.getExamples()[(size_t) i].weight, 1.0f);
     }
 
@@ -218,11 +220,48 @@ TEST (SyntheticTrainingSet, TrainingIsReproducibleAndIndependentOfTheThreadCount
     }
 
     KnnClassifier otherSeed;
-    trainClassifierOnSyntheticHits (otherSeed, { 2, 0.55f, 2027 }, 4);
+    trainClassifierOnSyntheticHits (otherSeed, { 2, 0.55f, 2027, 2 }, 4);
     EXPECT_FALSE (otherSeed == oneThread);
 
     KnnClassifier empty;
-    trainClassifierOnSyntheticHits (empty, { 0, 0.55f, 2026 }, 4);
+    trainClassifierOnSyntheticHits (empty, { 0, 0.55f, 2026, 0 }, 4);
     EXPECT_EQ (empty.getNumExamples(), 0);
     EXPECT_FALSE (empty.isFinalised());
+}
+
+// The recorded-like examples measure the way acoustic drums do, where the factory sounds do
+// not: kicks barely sweep, crashes centre far below the factory crash's 19 kHz noise, toms
+// ring longer. Medians over a few examples of each kind, from one seeded generator.
+TEST (SyntheticTrainingSet, RecordedLikeExamplesMeasureLikeAcousticDrums)
+{
+    const auto median = [] (std::vector<float> v) {
+        std::sort (v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const auto featureMedian = [&] (int inst, bool recorded, int slot) {
+        XorshiftRng rng = makeTrainingGenerator (77);
+        std::vector<float> values;
+        for (int i = 0; i < 15; ++i)
+        {
+            const auto e = recorded ? synthesizeRecordedLikeExample (inst, rng)
+                                    : synthesizeTrainingExample (inst, rng, false);
+            values.push_back (computeHitFeatures (e.samples.data(), (int) e.samples.size(), e.hitStart,
+                                                  e.windowLength)[slot]);
+        }
+        return median (values);
+    };
+
+    const float factoryGlide = featureMedian (Inst::Kick, false, FeatureSlot::pitchGlide);
+    EXPECT_GT (factoryGlide, 0.8f);
+    EXPECT_LT (featureMedian (Inst::Kick, true, FeatureSlot::pitchGlide), 0.6f * factoryGlide);
+    EXPECT_LT (featureMedian (Inst::Crash, true, FeatureSlot::centroid), std::log2 (6000.0f));
+    EXPECT_GT (featureMedian (Inst::Crash, false, FeatureSlot::centroid), std::log2 (8000.0f));
+    EXPECT_GT (featureMedian (Inst::TomL, true, FeatureSlot::decay), featureMedian (Inst::TomL, false, FeatureSlot::decay));
+
+    // reproducible from the generator's state
+    XorshiftRng a = makeTrainingGenerator (5), b = makeTrainingGenerator (5);
+    const auto x = synthesizeRecordedLikeExample (Inst::Ride, a);
+    const auto y = synthesizeRecordedLikeExample (Inst::Ride, b);
+    EXPECT_EQ (x.samples, y.samples);
+    EXPECT_EQ (x.label, Inst::Ride);
 }

@@ -35,8 +35,8 @@ OnsetAnalysis flatEnvelope (int frames)
 }
 } // namespace
 
-// The prior centred on 115 BPM settles the metrical level: a loop at 174 whose pulse repeats
-// every beat reads as half time (87 BPM, half the beats), the same loop described one level up.
+// A kick or snare on every beat settles the metrical level even far from the prior's centre:
+// a loop at 174 with its hats between the beats reads 174, not half time.
 TEST (TempoEstimation, FindsTheTempoAndLengthOfSyntheticLoops)
 {
     struct Case
@@ -52,7 +52,7 @@ TEST (TempoEstimation, FindsTheTempoAndLengthOfSyntheticLoops)
         {  90.0,  8, true,   90.0,  8.0 },
         { 120.0, 16, true,  120.0, 16.0 },
         { 140.0,  8, true,  140.0,  8.0 },
-        { 174.0, 16, true,   87.0,  8.0 },
+        { 174.0, 16, true,  174.0, 16.0 },
     };
     // clang-format on
     for (const auto& c : cases)
@@ -86,24 +86,84 @@ TEST (TempoEstimation, ManualTempoAndFixedBeatsOverrideTheEstimate)
     EXPECT_DOUBLE_EQ (none.confidence, 0.0);
 }
 
-// Clips too short for any lag (64 frames or fewer) and clips whose lag range is empty (up to
-// about 0.59 s) both fall back to 120 BPM with no confidence; the span-free candidate rule
-// gives at least 2 beats.
-TEST (TempoEstimation, ShortClipsFallBackTo120)
+// Clips too short for any lag (64 frames or fewer), clips whose lag range is empty (up to
+// about 0.59 s) and clips where nothing repeats all keep 120 BPM with no confidence; the loop
+// length is the whole beats the clip holds, at least one.
+TEST (TempoEstimation, ClipsWithoutPeriodicityKeep120WithNoConfidence)
 {
-    for (int frames : { 10, 64, 65, 80, 101 })
+    for (int frames : { 10, 64, 65, 80, 101, 102, 1000 })
     {
         SCOPED_TRACE (frames);
         const double duration = frames * 256 / 44100.0;
         const auto t = estimateTempo (flatEnvelope (frames), duration, 0.0, 0.0);
         EXPECT_DOUBLE_EQ (t.bpm, 120.0);
         EXPECT_DOUBLE_EQ (t.confidence, 0.0);
-        EXPECT_DOUBLE_EQ (t.beats, std::max (2.0, 2.0 * duration));
+        EXPECT_DOUBLE_EQ (t.beats, std::max (1.0, std::floor (2.0 * duration)));
     }
 
-    // From 102 frames on the lags exist: a flat envelope scores 0 everywhere and the first
-    // (fastest) lag is kept, still with no confidence.
-    const auto flat = estimateTempo (flatEnvelope (102), 102 * 256 / 44100.0, 0.0, 0.0);
-    EXPECT_NEAR (flat.bpm, 172.265625 * 60.0 / 51.0, 1.0e-9);
-    EXPECT_DOUBLE_EQ (flat.confidence, 0.0);
+    // Silence, DC and a lone hit through the detector: nothing repeats.
+    struct Case
+    {
+        const char* name;
+        std::vector<float> signal;
+    };
+    std::vector<Case> cases { { "silence", std::vector<float> (44100 * 4, 0.0f) },
+                              { "dc", std::vector<float> (44100 * 4, 0.5f) },
+                              { "one kick", render ({ { 0.5, Drum::Kick } }, 4.0) } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto a = detectOnsets (c.signal.data(), (int) c.signal.size(), {});
+        const auto t = estimateTempo (a, 4.0, 0.0, 0.0);
+        EXPECT_DOUBLE_EQ (t.bpm, 120.0);
+        EXPECT_DOUBLE_EQ (t.confidence, 0.0);
+        EXPECT_DOUBLE_EQ (t.beats, 8.0);
+    }
+}
+
+// Fast loops whose kick pattern repeats every beat and a half (3 + 3 + 2 sixteenths) used to
+// read two thirds of their tempo; clips with a little audio past the last beat, or a little
+// short of it, still give whole beats whose length never exceeds the audio.
+TEST (TempoEstimation, LoopLengthIsWholeBeatsWithinTheAudio)
+{
+    struct Case
+    {
+        double bpm;
+        int beats;
+        double extraBeats; // audio beyond (or short of) the whole beats
+    };
+    // clang-format off
+    const Case cases[] = {
+        { 170.0, 16,  0.0 },
+        { 176.0, 16,  0.0 },
+        { 160.0, 16,  0.0 },
+        { 100.0,  8,  0.3 },
+        { 100.0,  8, -0.2 },
+        { 128.0, 16,  0.3 },
+    };
+    // clang-format on
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.bpm << " BPM, " << c.beats << " + " << c.extraBeats << " beats");
+        const double beat = 60.0 / c.bpm;
+        std::vector<Event> events;
+        for (int bar = 0; bar < c.beats / 4; ++bar)
+        {
+            const double t0 = bar * 4 * beat;
+            for (double step : { 0.0, 6.0, 12.0 }) // tresillo kick
+                events.push_back ({ t0 + step * 0.25 * beat, Drum::Kick });
+            for (double b : { 1.0, 3.0 })
+                events.push_back ({ t0 + b * beat, Drum::Snare });
+            for (int e = 0; e < 8; ++e)
+                events.push_back ({ t0 + e * 0.5 * beat, Drum::Hat });
+        }
+        const double duration = (c.beats + c.extraBeats) * beat;
+        const auto x = render (events, duration);
+        const auto a = detectOnsets (x.data(), (int) x.size(), {});
+        const auto t = estimateTempo (a, duration, 0.0, 0.0);
+        EXPECT_NEAR (t.bpm, c.bpm, c.bpm * 0.04);
+        EXPECT_EQ (t.beats, std::round (t.beats));
+        EXPECT_LE (t.beats * 60.0 / t.bpm, duration * 1.0001);
+        EXPECT_GT (t.confidence, 0.3);
+    }
 }
