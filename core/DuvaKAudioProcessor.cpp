@@ -30,11 +30,6 @@ DuvaKAudioProcessor::~DuvaKAudioProcessor()
     sampleDecoder.reset(); // waits for a decode in progress
 }
 
-juce::AudioProcessorEditor* DuvaKAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 bool DuvaKAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto out = layouts.getMainOutputChannelSet();
