@@ -5,6 +5,7 @@
 //
 // Run under a display (xvfb-run) like the editor itself.
 
+#include "editor/SkeuomorphicLookAndFeel.h"
 #include "editor/SlotRack.h"
 #include "editor/SynthEditor.h"
 
@@ -37,7 +38,9 @@ juce::File thirtySecondFile (juce::AudioFormat& format, const char* name)
 void OpenSynthEditor (benchmark::State& state)
 {
     AtomicSynthPatch patch;
+    SkeuomorphicLookAndFeel look;
     juce::Component window;
+    window.setLookAndFeel (&look);
     window.setBounds (0, 0, 1280, 860);
     for (auto _ : state)
     {
@@ -49,6 +52,7 @@ void OpenSynthEditor (benchmark::State& state)
         editor.reset();
         state.ResumeTiming();
     }
+    window.setLookAndFeel (nullptr);
 }
 BENCHMARK (OpenSynthEditor)->Unit (benchmark::kMillisecond);
 
@@ -56,7 +60,9 @@ BENCHMARK (OpenSynthEditor)->Unit (benchmark::kMillisecond);
 void PaintSynthEditor (benchmark::State& state)
 {
     AtomicSynthPatch patch;
+    SkeuomorphicLookAndFeel look;
     SynthEditor editor (patch);
+    editor.setLookAndFeel (&look);
     editor.setBounds (0, 0, 1240, 476);
     juce::Image image (juce::Image::ARGB, 1240, 476, true);
     for (auto _ : state)
@@ -64,13 +70,16 @@ void PaintSynthEditor (benchmark::State& state)
         juce::Graphics g (image);
         editor.paintEntireComponent (g, true);
     }
+    editor.setLookAndFeel (nullptr);
 }
 BENCHMARK (PaintSynthEditor)->Unit (benchmark::kMillisecond);
 
 void RepaintFullRack (benchmark::State& state)
 {
     DuvaKAudioProcessor processor;
+    SkeuomorphicLookAndFeel look;
     SlotRack rack (processor);
+    rack.setLookAndFeel (&look);
     rack.showAll.setToggleState (true, juce::sendNotificationSync);
     rack.setBounds (0, 0, 744, 22 + 18 + 2 + 20 * SlotRack::rowPitch);
     juce::Image image (juce::Image::ARGB, rack.getWidth(), rack.getHeight(), true);
@@ -80,6 +89,7 @@ void RepaintFullRack (benchmark::State& state)
         rack.paintEntireComponent (g, true);
     }
     state.counters["rows"] = rack.getVisibleRowCount();
+    rack.setLookAndFeel (nullptr);
 }
 BENCHMARK (RepaintFullRack)->Unit (benchmark::kMillisecond);
 

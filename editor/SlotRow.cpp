@@ -119,16 +119,30 @@ void SlotRow::resized()
 void SlotRow::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
-    drawRowPlate (g, { 1.0f, 1.0f, w - 2.0f, h - 2.0f }, 4.0f);
+    if (w <= 0.0f || h <= 0.0f)
+        return;
+
+    // The copper plate's translucent gradient is most of a rack repaint, and it changes only
+    // with the row's size and the window's scale: it is drawn once into an image at the
+    // physical resolution and copied from there.
+    const float scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const int pw = juce::jmax (1, juce::roundToInt (w * scale)), ph = juce::jmax (1, juce::roundToInt (h * scale));
+    if (plateImage.isNull() || plateImage.getWidth() != pw || plateImage.getHeight() != ph)
+    {
+        plateImage = juce::Image (juce::Image::ARGB, pw, ph, true, juce::SoftwareImageType());
+        juce::Graphics pg (plateImage);
+        pg.addTransform (juce::AffineTransform::scale ((float) pw / w, (float) ph / h));
+        drawRowPlate (pg, { 1.0f, 1.0f, w - 2.0f, h - 2.0f }, 4.0f);
+        pg.setColour (instColour (inst).withAlpha ((juce::uint8) 0xd9));
+        pg.fillRoundedRectangle ({ 2.0f, 4.0f, 4.0f, h - 8.0f }, 2.0f);
+    }
+    g.drawImageTransformed (plateImage, juce::AffineTransform::scale (w / (float) pw, h / (float) ph));
 
     if (dragHover)
     {
         g.setColour (Palette::accent.withAlpha ((juce::uint8) 0x99));
         g.drawRoundedRectangle ({ 1.5f, 1.5f, w - 3.0f, h - 3.0f }, 4.0f, 2.0f);
     }
-
-    g.setColour (instColour (inst).withAlpha ((juce::uint8) 0xd9));
-    g.fillRoundedRectangle ({ 2.0f, 4.0f, 4.0f, h - 8.0f }, 2.0f);
 }
 
 bool SlotRow::isAudioFileName (const juce::String& path)

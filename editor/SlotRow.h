@@ -54,6 +54,8 @@ public:
     bool decoding = false; // a drop is being decoded in the background
 
 private:
+    juce::Image plateImage; // the plate and colour stripe at the last painted size and scale
+
     void synthClicked();
     void rollClicked();
     // The background decode's answer (message thread).
