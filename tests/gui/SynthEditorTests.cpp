@@ -1,6 +1,7 @@
 // The synth editor overlay: every knob edits its own patch value and reads back its own text,
 // typed values keep their units, the layout follows the viewport, and CLOSE may delete it.
 
+#include "editor/DuvaKAudioProcessorEditor.h"
 #include "editor/SynthEditor.h"
 #include "PanelTestSupport.h"
 
@@ -168,4 +169,49 @@ TEST (SynthEditorLifetime, CloseMayDeleteTheOverlay)
     EXPECT_EQ (closed, 1);
     pumpFor (120); // the knobs' timers are gone with them
     EXPECT_FLOAT_EQ (patch.get (SynthParam::TonPitch), 300.0f); // the edit stays
+}
+
+// In the window: a row's SYNTH opens the overlay on its instrument, and a turned knob is heard
+// on the next note of that instrument.
+TEST (SynthEditorInTheWindow, RowOpensItAndTheKnobIsHeard)
+{
+    DuvaKAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    auto renderKick = [&processor]
+    {
+        juce::AudioBuffer<float> out (2, 512), all (2, 512 * 16);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 16; ++block)
+        {
+            midi.clear();
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (10, processor.noteMap[Inst::Kick].load(), (juce::uint8) 110), 0);
+            out.clear();
+            processor.processBlock (out, midi);
+            for (int c = 0; c < 2; ++c)
+                all.copyFrom (c, block * 512, out, c, 0, 512);
+        }
+        return all;
+    };
+    const auto before = renderKick();
+
+    DuvaKAudioProcessorEditor window (processor);
+    window.slotRack.showAll.setToggleState (true, juce::sendNotificationSync);
+    window.slotRack.rows[Inst::Kick]->synthButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return window.synthEditor != nullptr; }, 1000));
+    EXPECT_EQ (window.synthEditorInst, (int) Inst::Kick);
+    EXPECT_EQ (window.synthEditor->patch, &processor.engine.slots[Inst::Kick].patch);
+
+    auto& pitch = window.synthEditor->knobs[SynthParam::TonPitch]->slider;
+    pitch.setValue (pitch.getValue() * 2.0, juce::sendNotificationSync);
+    const auto after = renderKick();
+
+    double difference = 0.0, level = 0.0;
+    for (int i = 0; i < before.getNumSamples(); ++i)
+    {
+        difference += std::abs (after.getSample (0, i) - before.getSample (0, i));
+        level += std::abs (before.getSample (0, i));
+    }
+    EXPECT_GT (level, 1.0);
+    EXPECT_GT (difference, 0.1 * level);
 }
