@@ -6,7 +6,7 @@
 #include "editor/SlotRack.h"
 #include "editor/SynthEditor.h"
 #include "PanelTestSupport.h"
-#include "../unit/TestAudioFiles.h"
+#include "tests/unit/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,8 @@
 
 #include "editor/SlotRack.h"
 #include "PanelTestSupport.h"
-#include "../unit/TestAudioFiles.h"
+#include "tests/unit/SyntheticDrums.h"
+#include "tests/unit/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,11 @@ protected:
     DuvaKAudioProcessor processor;
     SlotRack rack { processor };
 };
+
+int currentLaneCount (const DuvaKAudioProcessor& p)
+{
+    return (int) std::count (std::begin (p.lanes), std::end (p.lanes), true);
+}
 
 std::vector<float> decayingTone (int length, float frequency)
 {
@@ -100,6 +106,29 @@ TEST_F (Rack, RollTogglesFollowTheLanes)
         };
         EXPECT_TRUE (pumpUntil (matches, 2000));
     }
+
+    // A real analysis of a loop sets the lanes from what it found.
+    for (bool& lane : processor.lanes)
+        lane = true;
+    const auto folder = juce::File::createTempFile ("duvak-rack-analysis");
+    folder.createDirectory();
+    using synthetic_drums::Drum;
+    const auto loop = writeMonoWav (folder.getChildFile ("loop.wav"),
+                                    synthetic_drums::render ({ { 0.0, Drum::Kick }, { 0.5, Drum::Snare }, { 1.0, Drum::Kick },
+                                                               { 1.25, Drum::Hat }, { 1.5, Drum::Snare } },
+                                                             2.0));
+    ASSERT_TRUE (processor.loadLoop (loop));
+    ASSERT_TRUE (pumpUntil ([&] { return ! processor.analysing.load() && ! processor.resultReady.load()
+                                         && ! processor.result.hits.empty(); }, 120000));
+    EXPECT_LT (currentLaneCount (processor), numInstruments); // the analysis trimmed the lanes
+    EXPECT_TRUE (pumpUntil ([&]
+    {
+        for (int i = 0; i < numInstruments; ++i)
+            if (row (i).rollButton.getToggleState() != processor.lanes[i])
+                return false;
+        return true;
+    }, 2000));
+    folder.deleteRecursively();
 
     // And the toggle writes the lane.
     row (Inst::Tek).rollButton.setToggleState (false, juce::sendNotificationSync);
