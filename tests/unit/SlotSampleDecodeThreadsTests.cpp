@@ -28,7 +28,7 @@ bool pumpUntil (const std::optional<bool>& reported, int timeoutMs = 10000)
     return reported.has_value();
 }
 
-class SlotSamples : public ::testing::Test
+class SlotSampleDecodeThreads : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -67,7 +67,7 @@ void expectSameBank (const SampleBank& a, const SampleBank& b)
 }
 } // namespace
 
-TEST_F (SlotSamples, BackgroundDecodeGivesTheSynchronousBank)
+TEST_F (SlotSampleDecodeThreads, BackgroundDecodeGivesTheSynchronousBank)
 {
     DuvaKAudioProcessor sync, background;
     ASSERT_TRUE (sync.setSlotSamples (Inst::Snare, { soft, text, hard }));
@@ -83,7 +83,7 @@ TEST_F (SlotSamples, BackgroundDecodeGivesTheSynchronousBank)
     expectSameBank (*a, *b);
 }
 
-TEST_F (SlotSamples, FailedOrRefusedRequestsKeepTheBank)
+TEST_F (SlotSampleDecodeThreads, FailedOrRefusedRequestsKeepTheBank)
 {
     DuvaKAudioProcessor p;
     ASSERT_TRUE (p.setSlotSamples (Inst::Kick, { hard }));
@@ -109,7 +109,7 @@ TEST_F (SlotSamples, FailedOrRefusedRequestsKeepTheBank)
 
 // Two drops in quick succession: whichever decode finishes last, the second drop's files end up
 // in the bank and the first reports that it installed nothing.
-TEST_F (SlotSamples, NewestRequestWins)
+TEST_F (SlotSampleDecodeThreads, NewestRequestWins)
 {
     DuvaKAudioProcessor p;
     std::optional<bool> first, second;
@@ -131,7 +131,7 @@ TEST_F (SlotSamples, NewestRequestWins)
     EXPECT_EQ (bankOf (p, Inst::HatC)->layers[0].samples[0]->name, "soft.wav");
 }
 
-TEST_F (SlotSamples, ProcessorDeletedWhileDecodingCallsNothing)
+TEST_F (SlotSampleDecodeThreads, ProcessorDeletedWhileDecodingCallsNothing)
 {
     bool called = false;
     {
