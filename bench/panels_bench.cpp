@@ -123,7 +123,7 @@ void DropThirtySecondsOnARow (benchmark::State& state)
     {
         row.filesDropped ({ file.getFullPathName() }, 0, 0);
         state.PauseTiming();
-        while (row.decoding)
+        while (row.isDecoding())
         {
             // Each message-loop turn is timed; the one that installs the bank is the longest.
             const double start = juce::Time::getMillisecondCounterHiRes();
