@@ -27,11 +27,6 @@ DuvaKAudioProcessor::~DuvaKAudioProcessor()
     stopAnalysis();
 }
 
-juce::AudioProcessorEditor* DuvaKAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 bool DuvaKAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto out = layouts.getMainOutputChannelSet();

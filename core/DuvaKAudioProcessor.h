@@ -57,6 +57,7 @@ public:
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
 
+    // A ZoomableEditor around the main window; defined with the editor (editor/CreateEditor.cpp).
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
@@ -234,6 +235,10 @@ public:
     double lastHostPpq = 0.0;
     bool wasSynced = false;
     std::atomic<bool> restartRequested { false };
+    // The editor's zoom in percent (0: none yet), saved as "uiScale" with the parameters. An
+    // atomic rather than a property of the parameter tree: the editor writes it on the message
+    // thread while a host may save the state on another.
+    std::atomic<int> uiScalePercent { 0 };
     juce::ListenerList<Listener> listeners;
 
 private:

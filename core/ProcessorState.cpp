@@ -203,7 +203,10 @@ void DuvaKAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement root ("DuvaKState");
 
-    const auto paramState = parameters.copyState();
+    auto paramState = parameters.copyState();
+    paramState.removeProperty ("uiScale", nullptr);
+    if (const int zoom = uiScalePercent.load(); zoom > 0)
+        paramState.setProperty ("uiScale", zoom, nullptr);
     if (auto xml = paramState.createXml())
         root.addChildElement (xml.release());
 
@@ -252,7 +255,14 @@ void DuvaKAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     resultReady.store (false);
 
     if (const auto* paramsXml = root->getChildByName (parameters.state.getType().toString()))
-        parameters.replaceState (sanitisedParameterState (*paramsXml, parameters.state.getType()));
+    {
+        auto tree = sanitisedParameterState (*paramsXml, parameters.state.getType());
+        // The zoom is kept apart from the tree (see uiScalePercent); 0 or less means none.
+        const double zoom = tree.getProperty ("uiScale", 0.0);
+        uiScalePercent.store (zoom > 0.0 ? (int) std::lround (std::min (zoom, 1000.0)) : 0);
+        tree.removeProperty ("uiScale", nullptr);
+        parameters.replaceState (tree);
+    }
 
     if (const auto* engineXml = root->getChildByName ("DuvaKEngine"))
         readEngineXml (*engineXml);

@@ -27,17 +27,24 @@ run_tests() {
     (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 "$@")
 }
 
+# The editor tests and the host test's editor open windows: give them a virtual X display.
+run_tests_with_display() {
+    local dir="$1"; shift
+    (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" \
+        ctest --output-on-failure -j "$jobs" --timeout 900 "$@")
+}
+
 echo "== optimised build =="
 configure "$root/build"
 cmake --build "$root/build" -j "$jobs"
-run_tests "$root/build"
+run_tests_with_display "$root/build"
 
 echo "== address + undefined-behaviour sanitizer build =="
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 configure "$root/build-asan" -DDUVAK_SANITIZE=address,undefined -DDUVAK_BUILD_BENCHMARKS=OFF
-cmake --build "$root/build-asan" -j "$jobs" --target duvak_tests duvak_host_tests
-run_tests "$root/build-asan"
+cmake --build "$root/build-asan" -j "$jobs" --target duvak_tests duvak_gui_tests duvak_host_tests
+run_tests_with_display "$root/build-asan"
 
 echo "== thread sanitizer build (concurrency tests) =="
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
