@@ -1,0 +1,4 @@
+#include "editor/NoteMapPanel.h"
+
+NoteMapPanel::NoteMapPanel (DuvaKAudioProcessor& p) : processor (p) {}
+NoteMapPanel::~NoteMapPanel() = default;

@@ -1,0 +1,4 @@
+#include "editor/SlotRack.h"
+
+SlotRack::SlotRack (DuvaKAudioProcessor& p) : processor (p) {}
+SlotRack::~SlotRack() = default;
