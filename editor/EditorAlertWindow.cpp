@@ -2,8 +2,9 @@
 
 EditorAlertWindow::EditorAlertWindow (const juce::String& title, const juce::String& message,
                                       juce::MessageBoxIconType icon, juce::Component& ownerComponent,
-                                      juce::LookAndFeel& look)
-    : juce::AlertWindow (title, message, icon, &ownerComponent), owner (&ownerComponent)
+                                      juce::LookAndFeel& look, juce::Component* associated)
+    : juce::AlertWindow (title, message, icon, associated != nullptr ? associated : &ownerComponent),
+      owner (&ownerComponent)
 {
     // A top-level window does not inherit the editor's look through the component tree.
     setLookAndFeel (&look);

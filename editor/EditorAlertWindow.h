@@ -11,10 +11,11 @@ class EditorAlertWindow : public juce::AlertWindow,
                           private juce::ComponentListener
 {
 public:
-    // The owner is watched, not owned. Pick one that goes before the look-and-feel does (a
-    // control of the editor): a dialog must never draw with a look that was already deleted.
+    // The window is centred over the associated component. The owner is watched, not owned:
+    // pick one that goes before the look-and-feel does (a control of the editor), so that a
+    // dialog never draws with a look that was already deleted.
     EditorAlertWindow (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon,
-                       juce::Component& owner, juce::LookAndFeel& look);
+                       juce::Component& owner, juce::LookAndFeel& look, juce::Component* associated = nullptr);
     ~EditorAlertWindow() override;
 
     // Enters the modal state asynchronously with the keyboard focus; the window deletes itself
