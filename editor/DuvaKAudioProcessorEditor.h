@@ -167,6 +167,9 @@ public:
         grooveDeleteButton { "Delete" };
     juce::Label grooveLabel;
     bool grooveRowIsUser = false;
+    // The groove genre shown before the user's latest choice, which is undone when the user
+    // declines to replace a loaded loop or edited hits.
+    int grooveGenreShown = 0;
 
     juce::Slider masterKnob;
     juce::Label masterLabel;

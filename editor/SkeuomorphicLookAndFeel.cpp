@@ -248,7 +248,9 @@ void SkeuomorphicLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y,
 
     const float arcStart = (bool) slider.getProperties()["bipolar"] ? (startAngle + endAngle) / 2.0f : startAngle;
     const float from = juce::jmin (angle, arcStart), to = juce::jmax (angle, arcStart);
-    if (to > from) // a zero-length arc would still show its round caps as a dot
+    // A zero-length arc would still show its round caps as a dot; the middle of the range
+    // computed two ways differs by a rounding step.
+    if (to - from > 1.0e-4f)
     {
         juce::Path value;
         value.addCentredArc (cx, cy, arcRadius, arcRadius, 0.0f, from, to, true);

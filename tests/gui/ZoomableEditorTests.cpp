@@ -1,0 +1,302 @@
+// The scaling wrapper: opening size from the saved zoom and the screen, host resizes, the SIZE
+// menu, and the zoom the main window stores. The screen's user area is injected, so the cases
+// do not depend on the X server the tests run under.
+
+#include "core/DuvaKAudioProcessor.h"
+#include "editor/DuvaKAudioProcessorEditor.h"
+#include "editor/ZoomableEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace
+{
+struct Report
+{
+    int percent;
+    bool store;
+    bool operator== (const Report& o) const { return percent == o.percent && store == o.store; }
+};
+
+std::ostream& operator<< (std::ostream& os, const Report& r)
+{
+    return os << "{" << r.percent << ", " << (r.store ? "store" : "no store") << "}";
+}
+
+class RecordingContent : public ZoomableEditor::Content
+{
+public:
+    RecordingContent (int savedPercent, int defaultPercent) : saved (savedPercent), fallback (defaultPercent)
+    {
+        setSize (1280, 860);
+    }
+    int getSavedZoomPercent() override { return saved; }
+    int getDefaultZoomPercent() override { return fallback; }
+    void zoomChanged (int percent, bool store) override { reports.push_back ({ percent, store }); }
+
+    int saved, fallback;
+    std::vector<Report> reports;
+};
+
+ZoomableEditor::UserAreaSource areaOf (std::optional<juce::Rectangle<int>> area)
+{
+    return [area] { return area; };
+}
+
+class ZoomableEditorTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<ZoomableEditor> open (int saved, int fallback, std::optional<juce::Rectangle<int>> userArea)
+    {
+        auto content = std::make_unique<RecordingContent> (saved, fallback);
+        recorder = content.get();
+        return std::make_unique<ZoomableEditor> (processor, std::move (content), juce::Colour (0xff0d0d0d),
+                                                 areaOf (userArea));
+    }
+
+    DuvaKAudioProcessor processor;
+    RecordingContent* recorder = nullptr;
+};
+
+const juce::Rectangle<int> fullHd (0, 0, 1920, 1040);
+} // namespace
+
+TEST (ZoomMath, FitToUserAreaInFivePercentSteps)
+{
+    struct Case
+    {
+        juce::Rectangle<int> area;
+        int marginW, marginH, expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { fullHd,                            260, 110, 105 }, // min (930 / 860, 1660 / 1280) = 1.0814
+        { fullHd,                              0,  40, 115 }, // min (1000 / 860, 1920 / 1280) = 1.1628
+        { { 0, 0, 1280, 680 },               260, 110,  65 },
+        { { 0, 0, 2560, 1440 },                0,  40, 160 },
+        { { 0, 0, 300, 200 },                260, 110,  40 }, // never below 40, even when nothing fits
+        { { 0, 0, 20000, 20000 },              0,   0, 200 }, // never above 200
+        { { 100, 50, 1920, 1040 },           260, 110, 105 }, // the area's position does not matter
+        { { 0, 0, 0, 1040 },                   0,   0,  -1 }, // no usable user area
+        { { 0, 0, 1920, -5 },                  0,   0,  -1 },
+    };
+    // clang-format on
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.area.toString() + " margins " + juce::String (c.marginW) + "," + juce::String (c.marginH));
+        EXPECT_EQ (ZoomMath::fitZoomToUserArea (c.area, 1280, 860, c.marginW, c.marginH), c.expected);
+    }
+}
+
+TEST (ZoomMath, ScaleForWindowToleratesOnePixelOfAspectRounding)
+{
+    // 1000 x 672: 0.78125 against 0.78140, within a pixel, so the larger ratio is shown.
+    EXPECT_FLOAT_EQ (ZoomMath::scaleForWindow (1000, 672, 1280, 860), 672.0f / 860.0f);
+    EXPECT_EQ (juce::roundToInt (ZoomMath::scaleForWindow (1000, 672, 1280, 860) * 100.0f), 78);
+    // A window far off the aspect shows the content whole: the smaller ratio.
+    EXPECT_FLOAT_EQ (ZoomMath::scaleForWindow (1280, 1720, 1280, 860), 1.0f);
+    EXPECT_FLOAT_EQ (ZoomMath::scaleForWindow (2560, 860, 1280, 860), 1.0f);
+    EXPECT_EQ (ZoomMath::scaleForWindow (0, 0, 1280, 860), 0.0f);
+}
+
+TEST_F (ZoomableEditorTest, OpeningSizeFromSavedZoomAndScreen)
+{
+    struct Case
+    {
+        const char* what;
+        int saved;
+        std::optional<juce::Rectangle<int>> userArea;
+        int width, height;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "fresh, 1920 x 1040: the default 80 %",           0, fullHd,                          1024,  688 },
+        { "fresh, 1280 x 680: the fit (65 %) wins",          0, juce::Rectangle<int> (0, 0, 1280, 680), 832, 559 },
+        { "saved 150 on 1920 x 1040: the fit, 115 %",      150, fullHd,                          1472,  989 },
+        { "saved 150 on 2560 x 1440: 150 %",               150, juce::Rectangle<int> (0, 0, 2560, 1440), 1920, 1290 },
+        { "saved 30: clamped to 40 %",                      30, fullHd,                           512,  344 },
+        { "saved 500: clamped to 200 %, then the fit",     500, fullHd,                          1472,  989 },
+        { "saved 500, huge screen: 200 %",                 500, juce::Rectangle<int> (0, 0, 8000, 5000), 2560, 1720 },
+        { "negative saved counts as none",                 -20, fullHd,                          1024,  688 },
+        { "no screen known: the default",                    0, std::nullopt,                    1024,  688 },
+        { "no screen known: the saved zoom",               150, std::nullopt,                    1920, 1290 },
+        { "a screen without user area: the saved zoom",    150, juce::Rectangle<int> (),         1920, 1290 },
+        { "a tiny screen: 40 %",                             0, juce::Rectangle<int> (0, 0, 300, 200), 512, 344 },
+    };
+    // clang-format on
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto editor = open (c.saved, 80, c.userArea);
+        EXPECT_EQ (editor->getWidth(), c.width);
+        EXPECT_EQ (editor->getHeight(), c.height);
+        // Opening reports once, and not for storing: merely opening changes nothing saved.
+        ASSERT_EQ (recorder->reports.size(), 1u);
+        EXPECT_FALSE (recorder->reports[0].store);
+        EXPECT_EQ (recorder->reports[0].percent, juce::roundToInt (100.0f * (float) c.height / 860.0f));
+    }
+}
+
+TEST_F (ZoomableEditorTest, ContentKeepsItsBaseBoundsAndIsScaledUniformly)
+{
+    auto editor = open (0, 100, fullHd);
+    ASSERT_EQ (editor->getWidth(), 1280);
+    editor->setZoomPercent (150);
+    auto& content = editor->getContent();
+    EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 1280, 860));
+    EXPECT_EQ (content.getTransform(), juce::AffineTransform::scale (1.5f));
+    EXPECT_EQ (content.getBoundsInParent(), juce::Rectangle<int> (0, 0, 1920, 1290));
+}
+
+TEST_F (ZoomableEditorTest, ResizesReportEachNewWholePercentForStoring)
+{
+    auto editor = open (0, 80, fullHd);
+    recorder->reports.clear();
+
+    editor->setSize (1000, 672); // a host resize
+    editor->setSize (1001, 672); // the same whole percent: no report
+    editor->setZoomPercent (125);
+    EXPECT_EQ (editor->getWidth(), 1600);
+    EXPECT_EQ (editor->getHeight(), 1075);
+    editor->setZoomPercent (10);
+    EXPECT_EQ (editor->getWidth(), 512);
+    editor->setZoomPercent (1000);
+    EXPECT_EQ (editor->getWidth(), 2560);
+    EXPECT_EQ (editor->getHeight(), 1720);
+
+    const std::vector<Report> expected { { 78, true }, { 125, true }, { 40, true }, { 200, true } };
+    EXPECT_EQ (recorder->reports, expected);
+
+    // A size giving no positive scale changes neither the transform nor the report.
+    const auto transform = editor->getContent().getTransform();
+    editor->setSize (0, 0);
+    EXPECT_EQ (editor->getContent().getTransform(), transform);
+    EXPECT_EQ (recorder->reports.size(), expected.size());
+}
+
+TEST_F (ZoomableEditorTest, HostResizeLimitsAndAspect)
+{
+    auto editor = open (0, 80, fullHd);
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_TRUE (editor->isResizable());
+    EXPECT_EQ (constrainer->getMinimumWidth(), 512);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 344);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 2560);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 1720);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1280.0 / 860.0);
+
+    // A drag to a size off the aspect and past the limit lands on the aspect, inside the limits.
+    editor->setBoundsConstrained ({ 0, 0, 4000, 1000 });
+    EXPECT_LE (editor->getWidth(), 2560);
+    EXPECT_LE (editor->getHeight(), 1720);
+    EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1280.0 / 860.0, 0.01);
+}
+
+TEST (UiScaleOptions, StepsAndComboItems)
+{
+    const std::vector<int> steps { 50, 60, 70, 75, 80, 90, 100, 110, 125, 150, 175, 200 };
+    EXPECT_EQ (getUiScaleOptions(), steps);
+    EXPECT_EQ (&getUiScaleOptions(), &getUiScaleOptions());
+
+    juce::ComboBox combo;
+    combo.addItem ("stale", 99);
+    int changes = 0;
+    combo.onChange = [&] { ++changes; };
+    combo.setSelectedId (99, juce::dontSendNotification);
+    fillUiScaleCombo (combo);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (changes, 0);
+    ASSERT_EQ (combo.getNumItems(), 12);
+    for (int i = 0; i < 12; ++i)
+    {
+        EXPECT_EQ (combo.getItemId (i), i + 1);
+        EXPECT_EQ (combo.getItemText (i), juce::String (steps[(size_t) i]) + "%");
+    }
+}
+
+//==============================================================================
+// The main window's side: the SIZE menu and the zoom kept by the processor.
+class MainWindowZoomTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<ZoomableEditor> open()
+    {
+        auto content = std::make_unique<DuvaKAudioProcessorEditor> (processor);
+        window = content.get();
+        auto editor = std::make_unique<ZoomableEditor> (processor, std::move (content), juce::Colour (0xff0d0d0d),
+                                                        areaOf (fullHd));
+        sizeCombo = findSizeCombo();
+        return editor;
+    }
+
+    juce::ComboBox* findSizeCombo()
+    {
+        for (auto* child : window->getChildren())
+            if (auto* combo = dynamic_cast<juce::ComboBox*> (child))
+                if (combo->getNumItems() == 12 && combo->getItemText (0) == "50%")
+                    return combo;
+        return nullptr;
+    }
+
+    DuvaKAudioProcessor processor;
+    DuvaKAudioProcessorEditor* window = nullptr;
+    juce::ComboBox* sizeCombo = nullptr;
+};
+
+TEST_F (MainWindowZoomTest, OpensAtTheDefaultWithoutStoringIt)
+{
+    auto editor = open();
+    EXPECT_EQ (editor->getWidth(), 1024);
+    ASSERT_NE (sizeCombo, nullptr);
+    EXPECT_EQ (sizeCombo->getText(), "80%");
+    EXPECT_EQ (sizeCombo->getSelectedId(), 5);
+    EXPECT_EQ (processor.uiScalePercent.load(), 0);
+}
+
+TEST_F (MainWindowZoomTest, SizeMenuResizesAndHostResizeShowsThePercent)
+{
+    auto editor = open();
+    ASSERT_NE (sizeCombo, nullptr);
+
+    sizeCombo->setSelectedId (9, juce::sendNotificationSync); // 125%
+    EXPECT_EQ (editor->getWidth(), 1600);
+    EXPECT_EQ (editor->getHeight(), 1075);
+    EXPECT_EQ (sizeCombo->getSelectedId(), 9);
+    EXPECT_EQ (processor.uiScalePercent.load(), 125);
+
+    editor->setSize (1000, 672);
+    EXPECT_EQ (sizeCombo->getText(), "78%");
+    EXPECT_EQ (sizeCombo->getSelectedId(), 0);
+    EXPECT_EQ (processor.uiScalePercent.load(), 78);
+}
+
+TEST_F (MainWindowZoomTest, ReopensAtTheStoredZoom)
+{
+    {
+        auto editor = open();
+        sizeCombo->setSelectedId (8, juce::sendNotificationSync); // 110%
+    }
+    auto editor = open();
+    EXPECT_EQ (editor->getWidth(), 1408);
+    EXPECT_EQ (sizeCombo->getText(), "110%");
+}
+
+TEST_F (MainWindowZoomTest, StoredZoomTravelsWithTheStateAsUiScale)
+{
+    auto editor = open();
+    sizeCombo->setSelectedId (10, juce::sendNotificationSync); // 150%, fitted to 115 on opening elsewhere
+
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto* params = xml->getChildByName (processor.parameters.state.getType().toString());
+    ASSERT_NE (params, nullptr);
+    EXPECT_EQ (params->getStringAttribute ("uiScale"), "150");
+
+    DuvaKAudioProcessor restored;
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (restored.uiScalePercent.load(), 150);
+}
