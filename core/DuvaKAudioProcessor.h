@@ -5,6 +5,7 @@
 // the analysis.
 
 #include "model/DocumentRecords.h"
+#include "core/DragFileHistory.h"
 #include "core/FactoryGrooves.h"
 #include "core/Groove.h"
 #include "engine/Kit.h"
@@ -112,6 +113,9 @@ public:
                                      std::function<void (bool loaded)> done);
     // Snaps every hit to the grid (nothing without a grid).
     void quantizeAllHits();
+    // Whether applying a groove would throw away work: a loaded loop (or stems), or hits the
+    // user added, deleted, moved or relabelled since the last analysis or groove.
+    bool holdsLoopOrEditedHits() const;
 
     // Saved state and user files (message thread).
     // A new "DuvaKEngine" element: the twenty slots with their patches and layers, the note map.
@@ -130,6 +134,9 @@ public:
     bool loadUserGroove (const juce::String& name);
     std::vector<juce::String> listUserGrooves() const;
     bool deleteUserGroove (const juce::String& name);
+    // Whether saving under the typed name would replace a file already there.
+    bool userPresetExists (const juce::String& name) const;
+    bool userGrooveExists (const juce::String& name) const;
 
     // Hit editing (message thread).
     void addHit (double time, int inst, float velocity);
@@ -182,6 +189,8 @@ public:
     // The bounce as a 24-bit WAV at the host rate (44100 before one is known).
     bool exportAudio (const juce::File& target);
     juce::String exportAudioForDrag();
+    // Deletes this instance's drag files but the newest (the editor closes).
+    void pruneDragFiles() { dragFiles.keepNewestOnly(); }
 
     //==============================================================================
     // Slot parameters, by instrument and suffix (ParamIds::mode ...).
@@ -192,6 +201,7 @@ public:
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
     bool autoQuantize = false;
+    bool hitsEditedByHand = false;  // set by the hit edits, cleared by a new analysis or groove
     int selectedKitGenre = 0;       // kit and groove browser memory, not saved
     juce::String selectedKitName;
     int selectedGrooveGenre = 0;
@@ -225,6 +235,7 @@ public:
     SnapshotHolder<PreviewSet> previewSet;        // empty until the first rebuild
     SnapshotHolder<PreviewAudioSet> previewAudio;
     int eventCounter = 0;
+    DragFileHistory dragFiles;
     int nextHitId = 1;
     std::atomic<bool> playing { false };
     std::atomic<int> previewOriginal { 1 }; // 1: the preview plays the loaded audio

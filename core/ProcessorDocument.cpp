@@ -87,6 +87,7 @@ void DuvaKAudioProcessor::applyGroove (const Groove& groove)
         r.hits.push_back (h);
     }
     result = std::move (r);
+    hitsEditedByHand = false;
 
     updateLanes();
     viewZoom = 1.0;
@@ -265,6 +266,11 @@ void DuvaKAudioProcessor::setSlotSamplesInBackground (int slot, const juce::Arra
     });
 }
 
+bool DuvaKAudioProcessor::holdsLoopOrEditedHits() const
+{
+    return analysisInput.mix.getNumSamples() > 0 || ! analysisInput.stems.empty() || hitsEditedByHand;
+}
+
 void DuvaKAudioProcessor::quantizeAllHits()
 {
     if (result.bpm <= 0.0 || quantize.division < 1)
@@ -272,6 +278,7 @@ void DuvaKAudioProcessor::quantizeAllHits()
     for (auto& h : result.hits)
         h.time = std::max (0.0, snapToGrid (h.time, result.bpm, quantize));
     sortHitsByTime (result.hits);
+    hitsEditedByHand = true;
     rebuildPreviewSet();
     notifyListeners();
 }
@@ -291,6 +298,7 @@ void DuvaKAudioProcessor::addHit (double time, int inst, float velocity)
     h.confidence = 1.0f;
     h.userEdited = true;
     result.hits.push_back (h);
+    hitsEditedByHand = true;
 
     sortHitsByTime (result.hits);
     rebuildPreviewSet();
@@ -300,7 +308,10 @@ void DuvaKAudioProcessor::addHit (double time, int inst, float velocity)
 void DuvaKAudioProcessor::deleteHit (int id)
 {
     auto& hits = result.hits;
-    hits.erase (std::remove_if (hits.begin(), hits.end(), [id] (const Hit& h) { return h.id == id; }), hits.end());
+    const auto kept = std::remove_if (hits.begin(), hits.end(), [id] (const Hit& h) { return h.id == id; });
+    if (kept != hits.end())
+        hitsEditedByHand = true;
+    hits.erase (kept, hits.end());
     rebuildPreviewSet();
     notifyListeners();
 }
@@ -312,6 +323,7 @@ void DuvaKAudioProcessor::setHitVelocity (int id, float velocity)
         return;
     h->velocity = clampVelocity (velocity);
     h->userEdited = true;
+    hitsEditedByHand = true;
     rebuildPreviewSet();
     notifyListeners();
 }
@@ -324,6 +336,7 @@ void DuvaKAudioProcessor::relabelHit (int id, int inst)
     h->inst = clampInst (inst);
     h->flagged = false;
     h->userEdited = true;
+    hitsEditedByHand = true;
     // Entered, groove and restored hits carry no measurements: an all-zero example would teach
     // the classifier that silence is this instrument.
     if (! h->features.isZero())

@@ -9,6 +9,7 @@
 // and to the document.
 
 #include "core/DuvaKAudioProcessor.h"
+#include "editor/CachedPicture.h"
 #include "editor/InspectorPanel.h"
 #include "editor/LoopPanel.h"
 #include "editor/NoteMapPanel.h"
@@ -166,6 +167,9 @@ public:
         grooveDeleteButton { "Delete" };
     juce::Label grooveLabel;
     bool grooveRowIsUser = false;
+    // The groove genre shown before the user's latest choice, which is undone when the user
+    // declines to replace a loaded loop or edited hits.
+    int grooveGenreShown = 0;
 
     juce::Slider masterKnob;
     juce::Label masterLabel;
@@ -202,10 +206,12 @@ private:
     void buildExportControls();
     void buildToolbar();
     void wireViews();
+    void paintBackground (juce::Graphics&);
     void paintHazardBand (juce::Graphics&);
     void paintFooter (juce::Graphics&);
 
     juce::TooltipWindow tooltipWindow { this, 600 };
+    CachedPicture background { true };
     std::uint64_t lastDocumentKey = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuvaKAudioProcessorEditor)
