@@ -75,8 +75,10 @@ void PaintSynthEditor (benchmark::State& state)
 BENCHMARK (PaintSynthEditor)->Unit (benchmark::kMillisecond);
 
 // All 20 rows on show at once (a rack tall enough for every row), and the rack at its size in
-// the window, where the viewport shows a few rows of the 20.
-void RepaintRack (benchmark::State& state)
+// the window, where the viewport shows a few rows of the 20. With rowsChanged every row has
+// changed since the last paint (a kit load); otherwise the window repaints around unchanged
+// rows (it repaints everything after each document change).
+void RepaintRack (benchmark::State& state, bool rowsChanged)
 {
     DuvaKAudioProcessor processor;
     SkeuomorphicLookAndFeel look;
@@ -87,13 +89,18 @@ void RepaintRack (benchmark::State& state)
     juce::Image image (juce::Image::ARGB, rack.getWidth(), rack.getHeight(), true);
     for (auto _ : state)
     {
+        if (rowsChanged)
+            for (auto& row : rack.rows)
+                row->repaint();
         juce::Graphics g (image);
         rack.paintEntireComponent (g, true);
     }
     state.counters["rows_laid_out"] = rack.getVisibleRowCount();
     rack.setLookAndFeel (nullptr);
 }
-BENCHMARK (RepaintRack)->Arg (22 + 18 + 2 + 20 * SlotRack::rowPitch)->Arg (170)->Unit (benchmark::kMillisecond);
+constexpr int fullRackHeight = 22 + 18 + 2 + 20 * SlotRack::rowPitch;
+BENCHMARK_CAPTURE (RepaintRack, unchanged, false)->Arg (fullRackHeight)->Arg (170)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (RepaintRack, every_row_changed, true)->Arg (fullRackHeight)->Arg (170)->Unit (benchmark::kMillisecond);
 
 void DecodeThirtySeconds (benchmark::State& state, juce::AudioFormat* format, const char* name)
 {

@@ -71,6 +71,11 @@ SlotRow::SlotRow (DuvaKAudioProcessor& p, int instrument)
     rollButton.onClick = [this] { rollClicked(); };
     addAndMakeVisible (rollButton);
 
+    // The window repaints everything after each document change (and on every tick of an
+    // analysis), while a row's own picture changes only when one of its controls does: the
+    // row keeps its picture, at the window's pixel scale, and redraws only what changed.
+    setBufferedToImage (true);
+
     infoLabel.setFont (getBodyFont (10.5f));
     infoLabel.setColour (juce::Label::textColourId, Palette::dim);
     infoLabel.setJustificationType (juce::Justification::centredLeft);
