@@ -3,6 +3,7 @@
 
 #include "editor/SlotRack.h"
 #include "PanelTestSupport.h"
+#include "tests/gui/GuiTestSupport.h"
 #include "tests/unit/SyntheticDrums.h"
 #include "tests/unit/TestAudioFiles.h"
 
@@ -206,6 +207,45 @@ TEST (SlotRowLayout, PiecesShrinkFromTheRight)
             EXPECT_EQ (r.rollButton.getBounds(), juce::Rectangle<int> (270, 3, 40, 22));
         }
     }
+}
+
+// The row keeps its picture between repaints: what changes in it must still show.
+std::uint64_t hashOf (const juce::Image& image, juce::Rectangle<int> area)
+{
+    return guitest::hashPixels (image.getClippedImage (area).createCopy());
+}
+
+TEST (SlotRowPicture, ChangesShowThroughTheKeptPicture)
+{
+    DuvaKAudioProcessor processor;
+    juce::Component parent; // the kept picture is used when the row is painted as a child
+    SlotRow r (processor, Inst::Snare);
+    parent.setBounds (0, 0, 700, 28);
+    parent.addAndMakeVisible (r);
+    r.setBounds (0, 0, 700, 28);
+    const juce::Rectangle<int> leftEdge (0, 8, 3, 12), info (652, 3, 38, 22);
+
+    const auto plain = guitest::paintComponent (parent);
+    r.fileDragEnter ({ "/x/a.wav" }, 5, 5);
+    const auto hovering = guitest::paintComponent (parent);
+    r.fileDragExit ({ "/x/a.wav" });
+    const auto after = guitest::paintComponent (parent);
+    EXPECT_NE (hashOf (plain, leftEdge), hashOf (hovering, leftEdge));
+    EXPECT_EQ (hashOf (plain, leftEdge), hashOf (after, leftEdge));
+
+    r.infoLabel.setText ("1 sample", juce::dontSendNotification);
+    EXPECT_NE (hashOf (after, info), hashOf (guitest::paintComponent (parent), info));
+
+    // At twice the scale (a zoomed window) the row is drawn at that resolution, not stretched
+    // from the picture kept at the first scale.
+    const auto zoomed = guitest::paintComponent (parent, 2.0f);
+    juce::Image direct (juce::Image::ARGB, 1400, 56, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (direct);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        r.paintEntireComponent (g, false);
+    }
+    EXPECT_EQ (hashOf (zoomed, { 0, 0, 1400, 56 }), hashOf (direct, { 0, 0, 1400, 56 }));
 }
 
 TEST (SlotRowDrop, AcceptsAudioFileExtensionsOnly)
