@@ -119,6 +119,10 @@ int ZoomableEditor::fitZoomToDisplay (int baseW, int baseH, int marginW, int mar
 
 void ZoomableEditor::paint (juce::Graphics& g)
 {
+    // An opaque content hides what lies under it: only the margins a window off the aspect
+    // ratio leaves need the background.
+    if (content != nullptr && content->isOpaque())
+        g.excludeClipRegion (content->getBoundsInParent());
     g.fillAll (backgroundColour);
 }
 
