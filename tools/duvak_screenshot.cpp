@@ -72,6 +72,7 @@ int run (const juce::StringArray& args)
         editor.loopPanel.waveform.selectedHitId = id;
     }
     editor.previewSourceCombo.setSelectedItemIndex (0, juce::sendNotificationSync); // Resynth
+    editor.zoomChanged (juce::roundToInt (scale * 100.0f), false); // what the window's wrapper reports
     for (int i = 0; i < 10; ++i) // let every panel's timer refresh once
         juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
 
