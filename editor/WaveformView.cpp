@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -206,9 +207,22 @@ void WaveformView::paint (juce::Graphics& g)
     }
 
     const bool analysing = processor.analysing.load();
-    paintGrid (g, content);
-    paintWave (g, content);
-    paintMarkers (g, content);
+    // The grid, the waveform and the markers change with the document and the time window,
+    // not while the playhead moves: kept as a picture that playback repaints only copy.
+    const auto key = currentKey();
+    std::uint64_t layerKey = TimeWindow::hashHits (processor.result.hits);
+    for (const double v : { (double) key.audioHash, (double) key.division, key.bpm, key.loopLength, key.zoom,
+                            key.offset, (double) selectedHitId, (double) processor.result.analysisAudio.size() })
+    {
+        std::uint64_t b = 0;
+        std::memcpy (&b, &v, sizeof b);
+        layerKey = (layerKey ^ b) * 1099511628211ull;
+    }
+    layer.draw (g, getLocalBounds(), layerKey, [this, content] (juce::Graphics& ig) {
+        paintGrid (ig, content);
+        paintWave (ig, content);
+        paintMarkers (ig, content);
+    });
     if (processor.playing.load())
         paintPlayhead (g, content);
     paintZoomLabel (g, content);
