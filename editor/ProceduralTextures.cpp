@@ -260,17 +260,10 @@ juce::Image makeNameplateTexture (const juce::String& text, const juce::Font& fo
     for (const auto& p : outline)
         if (p.y >= limit && letters.contains (p.x, p.y - 2.0f, 1.0f))
             candidates.push_back (p);
-    std::stable_sort (candidates.begin(), candidates.end(),
-                      [] (const juce::Point<float>& a, const juce::Point<float>& b) { return a.x < b.x; });
-
-    float lastX = -100.0f;
-    for (const auto& p : candidates)
+    for (const auto& drip : chooseNameplateDrips (std::move (candidates), gen.random))
     {
-        if (p.x - lastX < 26.0f || gen.nf() > 0.16f)
-            continue;
-        lastX = p.x;
-        const float length = gen.nf() * 22.0f + 9.0f;
-        const float w = gen.nf() * 1.6f + 1.7f;
+        const auto p = drip.start;
+        const float length = drip.length, w = drip.width;
         g.setColour (colour.darker (0.04f));
         g.fillRoundedRectangle (p.x - w / 2.0f, p.y - 2.0f, w, length, w / 2.0f);
         g.fillEllipse (p.x - 0.95f * w, p.y + length - 1.1f * w, 1.9f * w, 2.3f * w);
@@ -278,6 +271,28 @@ juce::Image makeNameplateTexture (const juce::String& text, const juce::Font& fo
         g.fillEllipse (p.x - 0.45f * w, p.y + length - 0.6f * w, 0.55f * w, 0.7f * w);
     }
     return image;
+}
+
+std::vector<NameplateDrip> chooseNameplateDrips (std::vector<juce::Point<float>> candidates, juce::Random& random)
+{
+    // Stable: points of equal x keep their outline order, so the picture never depends on the
+    // sort implementation.
+    std::stable_sort (candidates.begin(), candidates.end(),
+                      [] (const juce::Point<float>& a, const juce::Point<float>& b) { return a.x < b.x; });
+    std::vector<NameplateDrip> drips;
+    float lastX = -100.0f;
+    for (const auto& p : candidates)
+    {
+        if (p.x - lastX < 26.0f || random.nextFloat() > 0.16f)
+            continue;
+        lastX = p.x;
+        NameplateDrip drip;
+        drip.start = p;
+        drip.length = random.nextFloat() * 22.0f + 9.0f;
+        drip.width = random.nextFloat() * 1.6f + 1.7f;
+        drips.push_back (drip);
+    }
+    return drips;
 }
 
 //==============================================================================

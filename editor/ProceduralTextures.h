@@ -11,6 +11,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 juce::Image makeBackgroundTexture (int width, int height, float scale, int seed);
 
 // A fully transparent image when the text has no outline (empty or blank).
@@ -22,3 +24,16 @@ juce::Image makeNameplateTexture (const juce::String& text, const juce::Font& fo
 juce::Image getSharedBackgroundTexture (int width, int height, float scale, int seed);
 juce::Image getSharedNameplateTexture (const juce::String& text, const juce::Font& font, juce::Colour colour,
                                        int width, int height, float scale, int seed);
+
+// One paint drip of the nameplate: it runs down from `start`.
+struct NameplateDrip
+{
+    juce::Point<float> start;
+    float length = 0.0f;
+    float width = 0.0f;
+};
+
+// The drips among the candidate outline points: taken in order of x (equal x keep their
+// order); a point closer than 26 to the right of the last drip is passed over, any other drips
+// with chance 0.16. Draws from the generator exactly as the nameplate does.
+std::vector<NameplateDrip> chooseNameplateDrips (std::vector<juce::Point<float>> candidates, juce::Random& random);

@@ -77,6 +77,10 @@ ZoomableEditor::ZoomableEditor (juce::AudioProcessor& processor, std::unique_ptr
 
     setOpaque (true);
     addAndMakeVisible (*content);
+    // The content is a large picture of gradients and textures that rarely changes as a
+    // whole: keep it rendered at the window's pixel scale, so a repaint of one view redraws
+    // only that view's area and a full repaint of an unchanged window is one image copy.
+    content->setBufferedToImage (true);
 
     // The opening size is set before the limits: setting limits on a window without a size
     // would first squeeze it to the minimum and report a zoom the user never saw.
@@ -115,6 +119,10 @@ int ZoomableEditor::fitZoomToDisplay (int baseW, int baseH, int marginW, int mar
 
 void ZoomableEditor::paint (juce::Graphics& g)
 {
+    // An opaque content hides what lies under it: only the margins a window off the aspect
+    // ratio leaves need the background.
+    if (content != nullptr && content->isOpaque())
+        g.excludeClipRegion (content->getBoundsInParent());
     g.fillAll (backgroundColour);
 }
 

@@ -93,8 +93,9 @@ void checkProcessor (const DuvaKAudioProcessor& p)
     }
     for (auto* param : p.getParameters())
         expect (within (param->getValue(), 0, 1), "host parameter");
-    const auto uiScale = p.parameters.state.getProperty ("uiScale");
-    expect (uiScale.isVoid() || std::isfinite ((double) uiScale), "uiScale");
+    // The zoom is kept on the processor, never in the live parameter tree.
+    expect (! p.parameters.state.hasProperty ("uiScale"), "uiScale in the tree");
+    expect (p.uiScalePercent.load() >= 0 && p.uiScalePercent.load() <= 1000, "uiScale");
 
     const auto& q = p.quantize;
     expect (q.division == 0 || q.division == 4 || q.division == 8 || q.division == 16 || q.division == 32, "division");

@@ -26,3 +26,28 @@ TEST (ProcessorEditor, CreateEditorWrapsTheMainWindowAtItsBaseSize)
     EXPECT_EQ (corner.getAlpha(), 255);
     EXPECT_GT (guitest::countDiffering (image, Palette::nearBlack), image.getWidth() * image.getHeight() / 2);
 }
+
+TEST (ProcessorEditor, MainWindowShowsNameplateLogoAndPanels)
+{
+    DuvaKAudioProcessor processor;
+    DuvaKAudioProcessorEditor window (processor);
+    const auto image = guitest::paintComponent (window);
+
+    auto amberIn = [&] (juce::Rectangle<int> area) {
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                n += (c.getRed() > 180 && c.getGreen() > 140 && c.getBlue() < 90) ? 1 : 0;
+            }
+        return n;
+    };
+    // The painted name in the nameplate area, the logo at the right end of the header (its
+    // accent frame and fern), the hazard band under the header.
+    EXPECT_GT (amberIn ({ 20, 12, 280, 80 }), 1500);
+    EXPECT_GT (amberIn ({ 1131, 19, 123, 82 }), 500);
+    EXPECT_GT (amberIn ({ 20, 102, 1240, 6 }), 600);
+    // Between them the header is dark metal.
+    EXPECT_EQ (amberIn ({ 420, 30, 500, 60 }), 0);
+}

@@ -138,3 +138,40 @@ TEST (ProceduralTextures, SharedImagesAreMadeOncePerArguments)
     EXPECT_NE (getSharedNameplateTexture ("DUVA-K", font, Palette::cream, 280, 88, 2.0f, 91).getPixelData(),
                p.getPixelData());
 }
+
+TEST (ProceduralTextures, DripsKeepTheirDistance)
+{
+    // Candidates out of order, some closer than 26 to each other.
+    const std::vector<juce::Point<float>> candidates { { 120, 70 }, { 10, 70 }, { 20, 71 }, { 35, 70 }, { 36, 72 },
+                                                       { 60, 70 }, { 61, 70 }, { 200, 69 }, { 90, 70 }, { 226, 70 } };
+    int withDrips = 0, withTwoOrMore = 0;
+    for (int seed = 0; seed < 300; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        juce::Random random (seed), again (seed);
+        const auto drips = chooseNameplateDrips (candidates, random);
+        EXPECT_EQ (drips.size(), chooseNameplateDrips (candidates, again).size());
+        for (size_t i = 0; i < drips.size(); ++i)
+        {
+            EXPECT_NE (std::find (candidates.begin(), candidates.end(), drips[i].start), candidates.end());
+            EXPECT_GE (drips[i].length, 9.0f);
+            EXPECT_LE (drips[i].length, 31.0f);
+            EXPECT_GE (drips[i].width, 1.7f);
+            EXPECT_LE (drips[i].width, 3.3f);
+            if (i > 0)
+            {
+                EXPECT_GE (drips[i].start.x - drips[i - 1].start.x, 26.0f);
+            }
+        }
+        withDrips += drips.empty() ? 0 : 1;
+        withTwoOrMore += drips.size() >= 2 ? 1 : 0;
+    }
+    // About 0.16 a candidate: most seeds drip somewhere, many more than once.
+    EXPECT_GT (withDrips, 150);
+    EXPECT_GT (withTwoOrMore, 30);
+
+    // No candidates: no drips and no draw from the generator.
+    juce::Random random (7), fresh (7);
+    EXPECT_TRUE (chooseNameplateDrips ({}, random).empty());
+    EXPECT_EQ (random.nextInt(), fresh.nextInt());
+}

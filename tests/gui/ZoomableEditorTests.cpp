@@ -5,6 +5,7 @@
 #include "core/DuvaKAudioProcessor.h"
 #include "editor/DuvaKAudioProcessorEditor.h"
 #include "editor/ZoomableEditor.h"
+#include "tests/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,17 @@ TEST_F (ZoomableEditorTest, ContentKeepsItsBaseBoundsAndIsScaledUniformly)
     EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 1280, 860));
     EXPECT_EQ (content.getTransform(), juce::AffineTransform::scale (1.5f));
     EXPECT_EQ (content.getBoundsInParent(), juce::Rectangle<int> (0, 0, 1920, 1290));
+}
+
+TEST_F (ZoomableEditorTest, BackgroundFillsTheWindowAroundTheContent)
+{
+    auto editor = open (0, 100, fullHd);
+    editor->setSize (1280, 1000); // off the aspect: the content keeps its size, a margin below
+    const auto image = guitest::paintComponent (*editor);
+    EXPECT_EQ (image.getPixelAt (640, 950), juce::Colour (0xff0d0d0d));
+    EXPECT_EQ (image.getPixelAt (10, 10), juce::Colour (0xff0d0d0d)); // the recorder paints nothing
+    recorder->setOpaque (true);
+    EXPECT_EQ (guitest::paintComponent (*editor).getPixelAt (640, 950), juce::Colour (0xff0d0d0d));
 }
 
 TEST_F (ZoomableEditorTest, ResizesReportEachNewWholePercentForStoring)

@@ -5,7 +5,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -204,25 +209,110 @@ TEST_F (VstHost, StateRoundTripsIntoAFreshInstance)
     EXPECT_NEAR (restoredParams[3]->getValue(), params[3]->getValue(), 1e-6);
 }
 
-TEST_F (VstHost, EditorOpensAtTheBaseAspectAndCloses)
+namespace
 {
-    auto instance = createInstance();
-    ASSERT_NE (instance, nullptr);
-    ASSERT_TRUE (instance->hasEditor());
+// A host application installs its own X error handler (JUCE does so only for its own
+// applications, which this test is not); without one, Xlib ends the process on the first
+// harmless error, such as asking for a window-manager property on a display that has none.
+void ignoreXErrorsLikeAHost()
+{
+    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY);
+    if (x11 == nullptr)
+        return;
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+        setHandler ([] (void*, void*) { return 0; });
+}
+} // namespace
 
-    // The host's window around the plug-in's view takes the size the view reports. (Resizing
-    // through onSize needs the window on a screen, which a bare X server without a window
-    // manager refuses to this toolkit; the wrapper's resize rules have their own tests.)
-    for (int round = 0; round < 3; ++round)
+// A host opening the window over and over while the audio runs on its own thread: open, resize
+// to three sizes, close, ten times. Each size reaches the plug-in's own window, which stores the
+// zoom the state then carries.
+TEST_F (VstHost, EditorOpensResizesAndClosesWhileAudioRuns)
+{
+    auto plugin = createInstance();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+    plugin->setRateAndBufferSizeDetails (48000.0, 512);
+    plugin->prepareToPlay (48000.0, 512);
+
+    std::atomic<bool> stop { false };
+    std::atomic<bool> finite { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int n = 0; ! stop.load(); ++n)
+        {
+            midi.clear();
+            if (n % 8 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36 + (n / 8) % 12, (juce::uint8) 100), 0);
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    if (! std::isfinite (buffer.getSample (ch, i)))
+                        finite.store (false);
+            blocks.fetch_add (1);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    // Without a display the window cannot be shown; it is still built, resized and closed.
+    const bool onScreen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    ignoreXErrorsLikeAHost();
+    const juce::Point<int> sizes[] = { { 512, 344 }, { 2560, 1720 }, { 1472, 989 } };
+    for (int round = 0; round < 10; ++round)
     {
         SCOPED_TRACE (round);
-        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
+        if (onScreen)
+        {
+            editor->addToDesktop (0); // no title bar: a display without a window manager has no frame
+            editor->setVisible (true);
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        // The window opens at a zoom of the plug-in's fixed aspect.
         EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1280.0 / 860.0, 0.01);
-        EXPECT_GE (editor->getWidth(), 512);
-        EXPECT_LE (editor->getWidth(), 2560);
+
+        for (const auto& size : sizes)
+        {
+            editor->setSize (size.x, size.y);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+            EXPECT_EQ (editor->getWidth(), size.x);
+            EXPECT_EQ (editor->getHeight(), size.y);
+        }
+        // JUCE's host side answers each resize of the embedded window with a callback it posts
+        // holding a raw pointer to the window: let those run before the window goes.
+        editor->setVisible (false);
+        editor->removeFromDesktop();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-        editor.reset();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        editor.reset(); // a host closes the window before it releases the plug-in
     }
+
+    stop.store (true);
+    audio.join();
+    EXPECT_TRUE (finite.load());
+    EXPECT_GT (blocks.load(), 10);
+
+    if (onScreen)
+    {
+        // The last size, 115 %, reached the plug-in's window, which stored it.
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        // The host keeps the plug-in's own blob, base64 encoded, as its component state.
+        const auto hostXml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (hostXml, nullptr);
+        const auto* component = hostXml->getChildByName ("IComponent");
+        ASSERT_NE (component, nullptr);
+        juce::MemoryBlock pluginState;
+        ASSERT_TRUE (pluginState.fromBase64Encoding (component->getAllSubText()));
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (pluginState.getData(), (int) pluginState.getSize());
+        ASSERT_NE (xml, nullptr);
+        ASSERT_NE (xml->getChildByName ("PARAMS"), nullptr);
+        EXPECT_EQ (xml->getChildByName ("PARAMS")->getStringAttribute ("uiScale"), "115");
+    }
+    plugin->releaseResources();
 }
