@@ -74,24 +74,26 @@ void PaintSynthEditor (benchmark::State& state)
 }
 BENCHMARK (PaintSynthEditor)->Unit (benchmark::kMillisecond);
 
-void RepaintFullRack (benchmark::State& state)
+// All 20 rows on show at once (a rack tall enough for every row), and the rack at its size in
+// the window, where the viewport shows a few rows of the 20.
+void RepaintRack (benchmark::State& state)
 {
     DuvaKAudioProcessor processor;
     SkeuomorphicLookAndFeel look;
     SlotRack rack (processor);
     rack.setLookAndFeel (&look);
     rack.showAll.setToggleState (true, juce::sendNotificationSync);
-    rack.setBounds (0, 0, 744, 22 + 18 + 2 + 20 * SlotRack::rowPitch);
+    rack.setBounds (0, 0, 744, (int) state.range (0));
     juce::Image image (juce::Image::ARGB, rack.getWidth(), rack.getHeight(), true);
     for (auto _ : state)
     {
         juce::Graphics g (image);
         rack.paintEntireComponent (g, true);
     }
-    state.counters["rows"] = rack.getVisibleRowCount();
+    state.counters["rows_laid_out"] = rack.getVisibleRowCount();
     rack.setLookAndFeel (nullptr);
 }
-BENCHMARK (RepaintFullRack)->Unit (benchmark::kMillisecond);
+BENCHMARK (RepaintRack)->Arg (22 + 18 + 2 + 20 * SlotRack::rowPitch)->Arg (170)->Unit (benchmark::kMillisecond);
 
 void DecodeThirtySeconds (benchmark::State& state, juce::AudioFormat* format, const char* name)
 {
@@ -123,7 +125,7 @@ void DropThirtySecondsOnARow (benchmark::State& state)
     {
         row.filesDropped ({ file.getFullPathName() }, 0, 0);
         state.PauseTiming();
-        while (row.decoding)
+        while (row.isDecoding())
         {
             // Each message-loop turn is timed; the one that installs the bank is the longest.
             const double start = juce::Time::getMillisecondCounterHiRes();

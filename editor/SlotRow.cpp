@@ -200,7 +200,7 @@ void SlotRow::filesDropped (const juce::StringArray& paths, int, int)
 
     // Decoding long files here would freeze the window; the processor decodes in the
     // background and installs the bank through the same operation kits and state use.
-    decoding = true;
+    ++pendingDrops;
     juce::Component::SafePointer<SlotRow> self (this);
     processor.setSlotSamplesInBackground (inst, files, [self] (bool loaded)
     {
@@ -211,7 +211,7 @@ void SlotRow::filesDropped (const juce::StringArray& paths, int, int)
 
 void SlotRow::samplesLoaded (bool loaded)
 {
-    decoding = false;
+    pendingDrops = juce::jmax (0, pendingDrops - 1);
     if (loaded)
         modeBox.setSelectedId (1, juce::sendNotificationSync); // the slot plays what was dropped
     syncFromProcessor();

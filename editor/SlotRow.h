@@ -51,7 +51,8 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> muteAttachment, soloAttachment;
 
     bool dragHover = false;
-    bool decoding = false; // a drop is being decoded in the background
+    int pendingDrops = 0; // drops still decoding in the background
+    bool isDecoding() const noexcept { return pendingDrops > 0; }
 
 private:
     juce::Image plateImage; // the plate and colour stripe at the last painted size and scale

@@ -126,6 +126,26 @@ TEST_F (Inspector, RefreshesAfterEveryChange)
     EXPECT_EQ (panel.statusLabel.getText(), "NO HIT SELECTED");
 }
 
+// A velocity drag in progress is not pulled back by the refreshes its own edits cause.
+TEST_F (Inspector, SliderBeingDraggedIsLeftAlone)
+{
+    edit (0, [] (Hit& h) { h.velocity = 0.5f; });
+    const int id = hit (0).id;
+    panel.setSelectedHit (id);
+    ASSERT_EQ (panel.velocitySlider.getValue(), 64.0);
+    {
+        HeldMouseButton held (panel, panel.velocitySlider);
+        ASSERT_TRUE (held.isHeld());
+        ASSERT_TRUE (panel.velocitySlider.isMouseButtonDown());
+        const double dragged = panel.velocitySlider.getValue();
+        processor.setHitVelocity (id, 0.1f); // a report arrives mid-drag
+        EXPECT_EQ (panel.velocitySlider.getValue(), dragged);
+        EXPECT_EQ (panel.statusLabel.getText(), "USER-ASSIGNED"); // the rest still follows
+    }
+    processor.setHitVelocity (id, 0.1f);
+    EXPECT_EQ (panel.velocitySlider.getValue(), std::round (0.1f * 127.0f));
+}
+
 // The panel fills its controls without editing the document.
 TEST_F (Inspector, FillingTheControlsEditsNothing)
 {

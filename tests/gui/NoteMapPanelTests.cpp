@@ -104,3 +104,26 @@ TEST (NoteMapLayout, RowsCollapseWhenNarrow)
         EXPECT_EQ (row->noteLabel.getWidth(), 0);
     }
 }
+
+// A note slider being dragged keeps its position when another change is reported.
+TEST (NoteMap, SliderBeingDraggedIsLeftAlone)
+{
+    DuvaKAudioProcessor processor;
+    NoteMapPanel panel (processor);
+    panel.setBounds (0, 0, 490, 170);
+    auto& kick = *panel.rows[Inst::Kick];
+    const double before = kick.noteSlider.getValue();
+    {
+        HeldMouseButton held (panel, kick.noteSlider);
+        ASSERT_TRUE (held.isHeld());
+        const double dragged = kick.noteSlider.getValue();
+        processor.noteMap[Inst::Kick].store (90);
+        processor.noteMap[Inst::Snare].store (91);
+        processor.notifyListeners();
+        EXPECT_EQ (kick.noteSlider.getValue(), dragged);
+        EXPECT_EQ ((int) panel.rows[Inst::Snare]->noteSlider.getValue(), 91);
+    }
+    processor.notifyListeners();
+    EXPECT_EQ ((int) kick.noteSlider.getValue(), 90);
+    EXPECT_NE (before, 90.0);
+}

@@ -40,4 +40,41 @@ inline juce::Rectangle<int> boundsIn (const juce::Component& c, const juce::Comp
 {
     return ancestor.getLocalArea (&c, c.getLocalBounds());
 }
+// Puts the component on the (virtual) screen and holds the real mouse button down on the
+// centre of one of its children, as a user in the middle of a drag; released when it goes.
+// Only real input makes juce::Component::isMouseButtonDown true.
+class HeldMouseButton
+{
+public:
+    HeldMouseButton (juce::Component& top, juce::Component& target) : component (top)
+    {
+        component.addToDesktop (0);
+        component.setVisible (true);
+        peer = component.getPeer();
+        if (peer == nullptr)
+            return;
+        position = component.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+        send (juce::ModifierKeys::leftButtonModifier);
+    }
+
+    ~HeldMouseButton()
+    {
+        if (peer != nullptr)
+            send (0);
+        component.removeFromDesktop();
+    }
+
+    bool isHeld() const { return peer != nullptr; }
+
+private:
+    void send (int buttons)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys (buttons),
+                                juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
+    }
+
+    juce::Component& component;
+    juce::ComponentPeer* peer = nullptr;
+    juce::Point<float> position;
+};
 } // namespace panels

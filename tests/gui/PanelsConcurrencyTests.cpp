@@ -84,7 +84,7 @@ TEST (Panels, EditWhileTheAudioThreadPlays)
         }
         pumpFor (40); // the panels' timers and the background decodes
     }
-    pumpUntil ([&] { return std::none_of (rack.rows.begin(), rack.rows.end(), [] (const auto& r) { return r->decoding; }); });
+    pumpUntil ([&] { return std::none_of (rack.rows.begin(), rack.rows.end(), [] (const auto& r) { return r->isDecoding(); }); });
 
     stop = true;
     audio.join();

@@ -250,7 +250,7 @@ protected:
         EXPECT_TRUE (row.dragHover);
         row.filesDropped (paths, 10, 10);
         EXPECT_FALSE (row.dragHover);
-        ASSERT_TRUE (pumpUntil ([&] { return ! row.decoding; }));
+        ASSERT_TRUE (pumpUntil ([&] { return ! row.isDecoding(); }));
     }
 
     std::shared_ptr<const SampleBank> bank() { return processor.engine.slots[Inst::Snare].bank.load(); }
@@ -298,6 +298,20 @@ TEST_F (RowDrop, AFailedDropChangesNothing)
     EXPECT_EQ (bank(), before);
     EXPECT_EQ (row.infoLabel.getText(), "1 sample");
     EXPECT_EQ (modeParameter(), SlotMode::Synth);
+}
+
+// A second drop before the first has decoded: the second's files win, and the row counts as
+// busy until both have answered.
+TEST_F (RowDrop, QuickSecondDropWins)
+{
+    row.filesDropped ({ a.getFullPathName(), c.getFullPathName() }, 0, 0);
+    row.filesDropped ({ c.getFullPathName() }, 0, 0);
+    EXPECT_EQ (row.pendingDrops, 2);
+    ASSERT_TRUE (pumpUntil ([&] { return ! row.isDecoding(); }));
+    ASSERT_EQ (bank()->layers.size(), 1u);
+    EXPECT_EQ (bank()->layers[0].samples[0]->name, "c.wav");
+    EXPECT_EQ (row.infoLabel.getText(), "1 sample");
+    EXPECT_EQ (modeParameter(), SlotMode::Sample);
 }
 
 // The window is closed while the files decode: the answer finds no row and nothing breaks.
