@@ -20,7 +20,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -101,6 +104,13 @@ public:
     void reanalyse();
     // Velocity layers from the files into the slot's bank; false keeps the old bank.
     bool setSlotSamples (int slot, const juce::Array<juce::File>& files);
+    // The same, with the decoding on a background thread so that long files do not stall the
+    // window: the layers are installed on the message thread, then `done` learns whether any
+    // loaded. A later request for the slot (either form) supersedes one still decoding, which
+    // then installs nothing and reports false. Nothing is called once the processor is gone;
+    // `done` must guard whatever it refers to.
+    void setSlotSamplesInBackground (int slot, const juce::Array<juce::File>& files,
+                                     std::function<void (bool loaded)> done);
     // Snaps every hit to the grid (nothing without a grid).
     void quantizeAllHits();
     // Whether applying a groove would throw away work: a loaded loop (or stems), or hits the
@@ -265,6 +275,12 @@ private:
     void addEvent (int offset, int slot, float velocity) noexcept;
 
     const ParameterPointers params; // cached once; read by the audio thread
+
+    // Background sample decoding (message thread): the newest request per slot wins.
+    bool installSlotLayers (int slot, std::vector<VelocityLayer> layers);
+    std::array<std::uint32_t, numInstruments> slotSampleRequests {};
+    std::shared_ptr<int> lifetimeToken = std::make_shared<int> (0); // callbacks check it is alive
+    std::unique_ptr<juce::ThreadPool> sampleDecoder;                 // created on first use
 
     // Reserved once; the audio thread never grows it (events past the capacity are dropped).
     static constexpr size_t maxEventsPerBlock = 4096;

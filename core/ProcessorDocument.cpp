@@ -222,11 +222,48 @@ bool DuvaKAudioProcessor::setSlotSamples (int slot, const juce::Array<juce::File
 {
     if (slot < 0 || slot >= numInstruments)
         return false;
-    auto layers = Engine::loadVelocityLayers (files);
+    ++slotSampleRequests[(size_t) slot]; // a background decode still running is superseded
+    return installSlotLayers (slot, Engine::loadVelocityLayers (files));
+}
+
+bool DuvaKAudioProcessor::installSlotLayers (int slot, std::vector<VelocityLayer> layers)
+{
     if (layers.empty())
         return false;
     engine.slots[slot].bank.store (std::make_shared<const Engine::SampleBank> (std::move (layers)));
     return true;
+}
+
+void DuvaKAudioProcessor::setSlotSamplesInBackground (int slot, const juce::Array<juce::File>& files,
+                                                      std::function<void (bool loaded)> done)
+{
+    if (slot < 0 || slot >= numInstruments)
+    {
+        if (done)
+            done (false);
+        return;
+    }
+
+    const std::uint32_t request = ++slotSampleRequests[(size_t) slot];
+    if (sampleDecoder == nullptr)
+        sampleDecoder = std::make_unique<juce::ThreadPool> (1);
+
+    std::weak_ptr<int> alive = lifetimeToken;
+    sampleDecoder->addJob ([this, slot, files, request, alive, done = std::move (done)]() mutable
+    {
+        // The same decoding as the synchronous form, so the bank comes out identical.
+        auto layers = std::make_shared<std::vector<VelocityLayer>> (Engine::loadVelocityLayers (files));
+        // The handler moves on with the layers, so the worker keeps nothing of the caller's.
+        juce::MessageManager::callAsync ([this, slot, request, alive, done = std::move (done), layers]
+        {
+            if (alive.expired())
+                return;
+            const bool current = slotSampleRequests[(size_t) slot] == request;
+            const bool loaded = current && installSlotLayers (slot, std::move (*layers));
+            if (done)
+                done (loaded);
+        });
+    });
 }
 
 bool DuvaKAudioProcessor::holdsLoopOrEditedHits() const

@@ -212,6 +212,13 @@ void DuvaKAudioProcessorEditor::resized()
 //==============================================================================
 void DuvaKAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // Everything here is static but the side panel's title: drawn once per pixel scale.
+    background.draw (g, getLocalBounds(), (std::uint64_t) panelCombo.getSelectedItemIndex() + 1,
+                     [this] (juce::Graphics& ig) { paintBackground (ig); });
+}
+
+void DuvaKAudioProcessorEditor::paintBackground (juce::Graphics& g)
+{
     const float w = (float) baseWidth, h = (float) baseHeight;
     const juce::Colour cream (Palette::cream), accent (Palette::accent);
 

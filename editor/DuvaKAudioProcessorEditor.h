@@ -9,6 +9,7 @@
 // and to the document.
 
 #include "core/DuvaKAudioProcessor.h"
+#include "editor/CachedPicture.h"
 #include "editor/InspectorPanel.h"
 #include "editor/LoopPanel.h"
 #include "editor/NoteMapPanel.h"
@@ -205,10 +206,12 @@ private:
     void buildExportControls();
     void buildToolbar();
     void wireViews();
+    void paintBackground (juce::Graphics&);
     void paintHazardBand (juce::Graphics&);
     void paintFooter (juce::Graphics&);
 
     juce::TooltipWindow tooltipWindow { this, 600 };
+    CachedPicture background { true };
     std::uint64_t lastDocumentKey = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuvaKAudioProcessorEditor)

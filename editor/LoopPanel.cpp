@@ -242,8 +242,10 @@ bool LoopPanel::hasAudioExtension (const juce::String& path)
 //==============================================================================
 void LoopPanel::paint (juce::Graphics& g)
 {
-    drawPanel (g, getLocalBounds().toFloat(), 5.0f, juce::Colour (Palette::darkGrey), 0.7f, 1.6f);
-    drawPanelHeader (g, getLocalBounds(), "LOOP + WAVEFORM", "DK-01");
+    face.draw (g, getLocalBounds(), 0, [this] (juce::Graphics& ig) {
+        drawPanel (ig, getLocalBounds().toFloat(), 5.0f, juce::Colour (Palette::darkGrey), 0.7f, 1.6f);
+        drawPanelHeader (ig, getLocalBounds(), "LOOP + WAVEFORM", "DK-01");
+    });
 }
 
 void LoopPanel::resized()

@@ -6,6 +6,7 @@
 // The embedded waveform fills the space below three rows of controls.
 
 #include "core/DuvaKAudioProcessor.h"
+#include "editor/CachedPicture.h"
 #include "editor/WaveformView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -82,6 +83,7 @@ private:
 
     DuvaKAudioProcessor& processor;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    CachedPicture face;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoopPanel)
 };

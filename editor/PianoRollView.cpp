@@ -277,18 +277,33 @@ void PianoRollView::timerCallback()
 //==============================================================================
 void PianoRollView::paint (juce::Graphics& g)
 {
-    drawScreen (g, getLocalBounds().toFloat(), 4.0f);
-    drawPanelHeader (g, getLocalBounds(), "MIDI PIANO ROLL", "DK-02");
-
     const auto layout = computeLayout();
-    if (layout.lanes.getWidth() <= 0.0f || layout.lanes.getHeight() <= 0.0f)
-        return;
-
     const auto lanes = getVisibleLanes();
-    paintLanes (g, layout, lanes);
+    const bool hasLanes = layout.lanes.getWidth() > 0.0f && layout.lanes.getHeight() > 0.0f;
+
+    // The well, the header, the lane bands and the strip's face change only with the lanes
+    // shown: kept as a picture, so a repaint draws the grid and the hits over one image copy.
+    std::uint64_t laneKey = lanes.size();
+    for (int inst : lanes)
+        laneKey = laneKey * 31u + (std::uint64_t) inst;
+    background.draw (g, getLocalBounds(), laneKey, [&] (juce::Graphics& ig) {
+        drawScreen (ig, getLocalBounds().toFloat(), 4.0f);
+        drawPanelHeader (ig, getLocalBounds(), "MIDI PIANO ROLL", "DK-02");
+        if (hasLanes)
+        {
+            paintLanes (ig, layout, lanes);
+            paintStripFace (ig, layout);
+        }
+    });
+    if (! hasLanes)
+    {
+        zoomLabelBounds = {};
+        return;
+    }
+
     paintGrid (g, layout);
     paintBars (g, layout, lanes);
-    paintStrip (g, layout, lanes);
+    paintStripBars (g, layout, lanes);
     paintZoomLabel (g, layout);
 }
 
@@ -369,7 +384,7 @@ void PianoRollView::paintBars (juce::Graphics& g, const Layout& layout, const st
     }
 }
 
-void PianoRollView::paintStrip (juce::Graphics& g, const Layout& layout, const std::vector<int>& lanes)
+void PianoRollView::paintStripFace (juce::Graphics& g, const Layout& layout)
 {
     const auto& s = layout.strip;
     const juce::Colour cream (Palette::cream);
@@ -382,7 +397,12 @@ void PianoRollView::paintStrip (juce::Graphics& g, const Layout& layout, const s
     g.setColour (cream.withAlpha ((juce::uint8) 15));
     for (float frac : { 1.0f, 0.25f, 0.5f, 0.75f })
         g.fillRect (s.getX(), (float) (int) (s.getBottom() - s.getHeight() * frac), s.getWidth(), 1.0f);
+}
 
+void PianoRollView::paintStripBars (juce::Graphics& g, const Layout& layout, const std::vector<int>& lanes)
+{
+    const auto& s = layout.strip;
+    const juce::Colour cream (Palette::cream);
     const auto m = getMapping();
     const float width = barWidth (layout.grid);
     const float right = (float) getWidth();

@@ -6,6 +6,7 @@
 // sets that hit's velocity. It shares its time window with the waveform.
 
 #include "core/DuvaKAudioProcessor.h"
+#include "editor/CachedPicture.h"
 #include "editor/TimeWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -67,7 +68,8 @@ private:
     void paintLanes (juce::Graphics&, const Layout&, const std::vector<int>& lanes);
     void paintGrid (juce::Graphics&, const Layout&);
     void paintBars (juce::Graphics&, const Layout&, const std::vector<int>& lanes);
-    void paintStrip (juce::Graphics&, const Layout&, const std::vector<int>& lanes);
+    void paintStripFace (juce::Graphics&, const Layout&);
+    void paintStripBars (juce::Graphics&, const Layout&, const std::vector<int>& lanes);
     void paintZoomLabel (juce::Graphics&, const Layout&);
 
     DuvaKAudioProcessor& processor;
@@ -78,6 +80,7 @@ private:
     double panStartOffset = 0.0;
     juce::Rectangle<float> zoomLabelBounds;
     int velocityDragHitId = -1;
+    CachedPicture background;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollView)
 };

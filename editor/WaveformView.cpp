@@ -185,7 +185,9 @@ void WaveformView::timerCallback()
 //==============================================================================
 void WaveformView::paint (juce::Graphics& g)
 {
-    drawScreen (g, getLocalBounds().toFloat(), 4.0f);
+    screen.draw (g, getLocalBounds(), 0, [this] (juce::Graphics& ig) {
+        drawScreen (ig, getLocalBounds().toFloat(), 4.0f);
+    });
 
     const auto content = getContentBounds();
     if (content.getWidth() <= 0.0f || content.getHeight() <= 0.0f)
@@ -235,58 +237,50 @@ void WaveformView::paintGrid (juce::Graphics& g, const juce::Rectangle<float>& c
 void WaveformView::paintWave (juce::Graphics& g, const juce::Rectangle<float>& content)
 {
     const auto& audio = processor.result.analysisAudio;
+    peaks.update (audio, TimeWindow::hashAudioForRepaint (audio));
     const auto m = getMapping();
     const double vd = m.visibleDuration();
     const double L = std::max (0.001, m.loopLength);
-    const auto n = (juce::int64) audio.size();
+    const auto n = (std::int64_t) audio.size();
     const int count = (int) content.getWidth();
     const float yc = content.getHeight() * 0.5f + (float) inset;
     const float A = content.getHeight() * 0.48f;
 
-    juce::Path body, outline;
-    body.preallocateSpace (count * 6 + 6);
-    outline.preallocateSpace (count * 3 + 3);
+    // One column per pixel: the body spans the column's extremes, the outline joins the tops of
+    // neighbouring columns. Drawn as pixel-wide rectangles, which the renderer fills far faster
+    // than it strokes a path of a thousand segments.
+    juce::RectangleList<float> body, outline;
+    body.ensureStorageAllocated (count);
+    outline.ensureStorageAllocated (count);
+    float previousTop = yc;
     for (int i = 0; i < count; ++i)
     {
         const double t0 = (i * vd / count + m.offset) / L * (double) n;
         const double t1 = ((i + 1) * vd / count + m.offset) / L * (double) n;
-        const auto s = (juce::int64) std::clamp (t0, 0.0, (double) (n - 1));
-        auto e = (juce::int64) std::min (t1, (double) n) + 1;
+        const auto s = (std::int64_t) std::clamp (t0, 0.0, (double) (n - 1));
+        auto e = (std::int64_t) std::min (t1, (double) n) + 1;
         e = std::max (std::min (e, n), s + 1);
 
-        float lo = 0.0f, hi = 0.0f;
-        for (auto k = s; k < e; ++k)
-        {
-            const float v = audio[(size_t) k];
-            lo = std::min (lo, v);
-            hi = std::max (hi, v);
-        }
+        auto [lo, hi] = peaks.range (audio, s, e);
         // Decoded audio is checked on load, but a sample past full scale must not throw the
-        // path coordinates into the float range's far corners.
+        // coordinates into the float range's far corners.
         lo = std::max (lo, -4.0f);
         hi = std::min (hi, 4.0f);
 
         const float x = (float) (contentLeft + i);
         const float top = yc - hi * A;
         const float bottom = yc - lo * A;
-        if (i == 0)
-        {
-            body.startNewSubPath (x, top);
-            outline.startNewSubPath (x, top);
-        }
-        else
-        {
-            body.lineTo (x, top);
-            outline.lineTo (x, top);
-        }
-        body.lineTo (x, bottom);
+        body.addWithoutMerging ({ x, top, 1.0f, std::max (1.0f, bottom - top) });
+        const float from = i == 0 ? top : previousTop;
+        outline.addWithoutMerging ({ x, std::min (from, top) - 0.5f, 1.0f, std::abs (top - from) + 1.0f });
+        previousTop = top;
     }
 
     const juce::Colour accent (Palette::accent);
     g.setColour (accent.withAlpha ((juce::uint8) 76));
-    g.strokePath (body, juce::PathStrokeType (1.0f));
+    g.fillRectList (body);
     g.setColour (accent.withAlpha ((juce::uint8) 191));
-    g.strokePath (outline, juce::PathStrokeType (1.0f));
+    g.fillRectList (outline);
     g.fillRect ((float) contentLeft, (float) (int) yc, content.getWidth(), 1.0f);
 }
 

@@ -6,7 +6,9 @@
 // and the wheel pans or zooms the time window shared with the piano roll.
 
 #include "core/DuvaKAudioProcessor.h"
+#include "editor/CachedPicture.h"
 #include "editor/TimeWindow.h"
+#include "editor/WaveformPeaks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -67,6 +69,8 @@ private:
     int panStartX = 0;
     double panStartOffset = 0.0;
     juce::Rectangle<float> zoomLabelBounds;
+    WaveformPeaks peaks;
+    CachedPicture screen;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformView)
 };

@@ -203,3 +203,26 @@ TEST_F (VstHost, StateRoundTripsIntoAFreshInstance)
     restored->setStateInformation (damaged.getData(), (int) damaged.getSize());
     EXPECT_NEAR (restoredParams[3]->getValue(), params[3]->getValue(), 1e-6);
 }
+
+TEST_F (VstHost, EditorOpensAtTheBaseAspectAndCloses)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+
+    // The host's window around the plug-in's view takes the size the view reports. (Resizing
+    // through onSize needs the window on a screen, which a bare X server without a window
+    // manager refuses to this toolkit; the wrapper's resize rules have their own tests.)
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1280.0 / 860.0, 0.01);
+        EXPECT_GE (editor->getWidth(), 512);
+        EXPECT_LE (editor->getWidth(), 2560);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+}
