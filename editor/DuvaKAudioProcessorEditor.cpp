@@ -43,6 +43,7 @@ DuvaKAudioProcessorEditor::DuvaKAudioProcessorEditor (DuvaKAudioProcessor& p)
     : processor (p), loopPanel (p), pianoRoll (p), slotRack (p), inspector (p), noteMap (p)
 {
     setLookAndFeel (&lookAndFeel);
+    setOpaque (true); // the face covers every pixel, so the wrapper need not fill beneath it
     processor.addListener (this);
 
     buildKitRow();
