@@ -1,5 +1,5 @@
-// What the editor costs to draw, with a 30-second loop analysed into 600 hits: the waveform,
-// the piano roll and the whole window at 100 % and 150 %, each painted by the software
+// What the editor costs to draw, with a 30-second loop analysed into 600 hits: the waveform
+// (as playback repaints it, and while the view scrolls), the piano roll and the whole window at 100 % and 150 %, each painted by the software
 // renderer into an image (median of the repetitions). Then the cost of an idle open editor:
 // the CPU time its timers take over three seconds in which nothing changes.
 // Runs under a display (xvfb-run) because the toolkit's GUI is initialised.
@@ -94,6 +94,25 @@ void waveformPaint (benchmark::State& state)
     paintInto (state, f.editor->loopPanel.waveform, 1.0f, false);
 }
 
+// The same while the time window moves (a scroll or a zoom): nothing cached can be reused.
+void waveformPaintWhileScrolling (benchmark::State& state)
+{
+    auto& f = fixture();
+    auto& view = f.editor->loopPanel.waveform;
+    juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
+    f.processor.viewZoom = 1.0;
+    double offset = 0.0;
+    for (auto _ : state)
+    {
+        offset = offset > 0.5 ? 0.0 : offset + 0.001;
+        f.processor.viewOffset = offset;
+        juce::Graphics g (image);
+        view.paint (g);
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+    f.processor.viewOffset = 0.0;
+}
+
 void pianoRollPaint (benchmark::State& state)
 {
     auto& f = fixture();
@@ -139,6 +158,7 @@ void reportIdleCost()
 } // namespace
 
 BENCHMARK (waveformPaint)->Unit (benchmark::kMillisecond)->Repetitions (9)->ReportAggregatesOnly (true);
+BENCHMARK (waveformPaintWhileScrolling)->Unit (benchmark::kMillisecond)->Repetitions (9)->ReportAggregatesOnly (true);
 BENCHMARK (pianoRollPaint)->Unit (benchmark::kMillisecond)->Repetitions (9)->ReportAggregatesOnly (true);
 BENCHMARK (wholeWindow100)->Unit (benchmark::kMillisecond)->Repetitions (9)->ReportAggregatesOnly (true);
 BENCHMARK (wholeWindow150)->Unit (benchmark::kMillisecond)->Repetitions (9)->ReportAggregatesOnly (true);

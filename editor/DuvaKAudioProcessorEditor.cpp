@@ -5,6 +5,7 @@
 #include "editor/LogoImage.h"
 #include "editor/Palette.h"
 #include "editor/ProceduralTextures.h"
+#include "editor/TimeWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,7 @@ DuvaKAudioProcessorEditor::DuvaKAudioProcessorEditor (DuvaKAudioProcessor& p)
     : processor (p), loopPanel (p), pianoRoll (p), slotRack (p), inspector (p), noteMap (p)
 {
     setLookAndFeel (&lookAndFeel);
+    setOpaque (true); // the face covers every pixel, so the wrapper need not fill beneath it
     processor.addListener (this);
 
     buildKitRow();
@@ -404,17 +406,7 @@ void DuvaKAudioProcessorEditor::timerCallback()
 std::uint64_t DuvaKAudioProcessorEditor::documentKey (const DuvaKAudioProcessor& p)
 {
     const auto& r = p.result;
-    std::uint64_t h = 1469598103934665603ull;
-    h = mix (h, r.hits.size());
-    for (const auto& hit : r.hits)
-    {
-        h = mix (h, (std::uint64_t) (std::uint32_t) hit.id);
-        h = mix (h, bitsOf (hit.time));
-        h = mix (h, (std::uint64_t) (std::uint32_t) hit.inst);
-        h = mix (h, (std::uint64_t) (std::uint32_t) hit.suggestion);
-        h = mix (h, bitsOf ((double) hit.velocity));
-        h = mix (h, (std::uint64_t) hit.flagged);
-    }
+    std::uint64_t h = TimeWindow::hashHits (r.hits);
     h = mix (h, bitsOf (r.bpm));
     h = mix (h, bitsOf (r.durationSec));
     h = mix (h, bitsOf (r.loopBeats));

@@ -14,6 +14,7 @@
 #include "editor/LoopPanel.h"
 #include "editor/NoteMapPanel.h"
 #include "editor/PianoRollView.h"
+#include "editor/ShapeGlyphText.h"
 #include "editor/SkeuomorphicLookAndFeel.h"
 #include "editor/SlotRack.h"
 #include "editor/SynthEditor.h"
@@ -179,7 +180,7 @@ public:
     juce::ToggleButton includeUncertainToggle;
 
     juce::ComboBox previewSourceCombo;
-    juce::Label hintLabel;
+    ShapeGlyphLabel hintLabel;
     bool hintDismissed = false;
 
     std::unique_ptr<DragHandle> dragMidiHandle, dragAudioHandle;

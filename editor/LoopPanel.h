@@ -7,6 +7,7 @@
 
 #include "core/DuvaKAudioProcessor.h"
 #include "editor/CachedPicture.h"
+#include "editor/ShapeGlyphText.h"
 #include "editor/WaveformView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -51,7 +52,8 @@ public:
     void timerCallback() override;
 
     WaveformView waveform;
-    juce::TextButton loadLoopButton, loadStemsButton, addReferenceButton, reanalyseButton, playButton;
+    juce::TextButton loadLoopButton, loadStemsButton, addReferenceButton, reanalyseButton;
+    ShapeGlyphTextButton playButton;
     juce::ToggleButton syncToggle;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
     juce::Slider sensitivitySlider;

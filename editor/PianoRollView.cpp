@@ -370,7 +370,9 @@ void PianoRollView::paintBars (juce::Graphics& g, const Layout& layout, const st
         const float velocity = std::isfinite (hit.velocity) ? hit.velocity : 0.0f;
         const float alpha = std::min (1.0f, velocity * 0.4f + (hit.flagged ? 0.35f : 0.55f));
         g.setColour (c.withAlpha (std::max (0.0f, alpha)));
-        g.fillRoundedRectangle (x, y, width, h, 1.5f);
+        // Square corners: at these sizes a 1.5 px rounding is invisible, and six hundred
+        // rounded paths cost more than the whole rest of the view.
+        g.fillRect (juce::Rectangle<float> (x, y, width, h));
         if (hit.id == selectedHitId)
         {
             g.setColour (juce::Colour (Palette::cream));
@@ -419,7 +421,7 @@ void PianoRollView::paintStripBars (juce::Graphics& g, const Layout& layout, con
         const float top = s.getBottom() - bh;
         const bool selected = hit.id == selectedHitId;
         g.setColour (juce::Colour (getInstInfo (lanes[(size_t) lane]).colour).withAlpha (selected ? 0.95f : 0.55f));
-        g.fillRoundedRectangle (x, top, width, bh, 1.0f);
+        g.fillRect (juce::Rectangle<float> (x, top, width, bh));
         if (selected)
         {
             g.setColour (cream);

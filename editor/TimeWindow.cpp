@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace TimeWindow
@@ -134,6 +135,29 @@ std::uint32_t hashAudioForRepaint (const std::vector<float>& samples) noexcept
         else
             k = (std::int64_t) scaled;
         h = (h ^ (std::uint32_t) ((std::uint64_t) k & 0xffffffffu)) * 16777619u;
+    }
+    return h;
+}
+
+std::uint64_t hashHits (const std::vector<Hit>& hits) noexcept
+{
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h] (std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    auto bits = [] (double d) {
+        std::uint64_t b = 0;
+        std::memcpy (&b, &d, sizeof b);
+        return b;
+    };
+    mix (hits.size());
+    for (const auto& hit : hits)
+    {
+        mix ((std::uint32_t) hit.id);
+        mix (bits (hit.time));
+        mix ((std::uint32_t) hit.inst);
+        mix ((std::uint32_t) hit.suggestion);
+        mix (bits ((double) hit.velocity));
+        mix (bits ((double) hit.confidence));
+        mix ((std::uint64_t) hit.flagged);
     }
     return h;
 }

@@ -73,6 +73,10 @@ int findNearestHit (const std::vector<Hit>& hits, double x, double radius,
 // samples are read. Samples that are NaN, infinite or huge hash to fixed values.
 std::uint32_t hashAudioForRepaint (const std::vector<float>& samples) noexcept;
 
+// A fingerprint of everything about the hits that a view draws (ids, times, instruments,
+// velocities, confidences, flags): equal lists give equal values.
+std::uint64_t hashHits (const std::vector<Hit>& hits) noexcept;
+
 // What a view shows, reduced to a few values compared on every timer tick.
 struct ViewKey
 {

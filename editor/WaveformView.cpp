@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -206,9 +207,22 @@ void WaveformView::paint (juce::Graphics& g)
     }
 
     const bool analysing = processor.analysing.load();
-    paintGrid (g, content);
-    paintWave (g, content);
-    paintMarkers (g, content);
+    // The grid, the waveform and the markers change with the document and the time window,
+    // not while the playhead moves: kept as a picture that playback repaints only copy.
+    const auto key = currentKey();
+    std::uint64_t layerKey = TimeWindow::hashHits (processor.result.hits);
+    for (const double v : { (double) key.audioHash, (double) key.division, key.bpm, key.loopLength, key.zoom,
+                            key.offset, (double) selectedHitId, (double) processor.result.analysisAudio.size() })
+    {
+        std::uint64_t b = 0;
+        std::memcpy (&b, &v, sizeof b);
+        layerKey = (layerKey ^ b) * 1099511628211ull;
+    }
+    layer.draw (g, getLocalBounds(), layerKey, [this, content] (juce::Graphics& ig) {
+        paintGrid (ig, content);
+        paintWave (ig, content);
+        paintMarkers (ig, content);
+    });
     if (processor.playing.load())
         paintPlayhead (g, content);
     paintZoomLabel (g, content);
@@ -242,13 +256,17 @@ void WaveformView::paintWave (juce::Graphics& g, const juce::Rectangle<float>& c
     const double vd = m.visibleDuration();
     const double L = std::max (0.001, m.loopLength);
     const auto n = (std::int64_t) audio.size();
-    const int count = (int) content.getWidth();
+    // One column per device pixel, so a zoomed window draws as finely as it is shown.
+    float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    scale = std::isfinite (scale) ? std::clamp (scale, 1.0f, 4.0f) : 1.0f;
+    const int count = (int) (content.getWidth() * scale);
+    const float columnWidth = content.getWidth() / (float) std::max (1, count);
     const float yc = content.getHeight() * 0.5f + (float) inset;
     const float A = content.getHeight() * 0.48f;
 
-    // One column per pixel: the body spans the column's extremes, the outline joins the tops of
-    // neighbouring columns. Drawn as pixel-wide rectangles, which the renderer fills far faster
-    // than it strokes a path of a thousand segments.
+    // The body spans each column's extremes, the outline joins the tops of neighbouring
+    // columns. Both are column-wide rectangles, which the renderer fills far faster than it
+    // strokes a path of a thousand segments.
     juce::RectangleList<float> body, outline;
     body.ensureStorageAllocated (count);
     outline.ensureStorageAllocated (count);
@@ -267,12 +285,12 @@ void WaveformView::paintWave (juce::Graphics& g, const juce::Rectangle<float>& c
         lo = std::max (lo, -4.0f);
         hi = std::min (hi, 4.0f);
 
-        const float x = (float) (contentLeft + i);
+        const float x = (float) contentLeft + (float) i * columnWidth;
         const float top = yc - hi * A;
         const float bottom = yc - lo * A;
-        body.addWithoutMerging ({ x, top, 1.0f, std::max (1.0f, bottom - top) });
+        body.addWithoutMerging ({ x, top, columnWidth, std::max (1.0f, bottom - top) });
         const float from = i == 0 ? top : previousTop;
-        outline.addWithoutMerging ({ x, std::min (from, top) - 0.5f, 1.0f, std::abs (top - from) + 1.0f });
+        outline.addWithoutMerging ({ x, std::min (from, top) - 0.5f, columnWidth, std::abs (top - from) + 1.0f });
         previousTop = top;
     }
 

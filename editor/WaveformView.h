@@ -70,7 +70,7 @@ private:
     double panStartOffset = 0.0;
     juce::Rectangle<float> zoomLabelBounds;
     WaveformPeaks peaks;
-    CachedPicture screen;
+    CachedPicture screen, layer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformView)
 };

@@ -1,7 +1,7 @@
 // duvak_screenshot: renders the plug-in window headless into a PNG, with a loop analysed, so
 // the README's picture can be refreshed with one command:
 //
-//   xvfb-run -a build/tools/duvak_screenshot docs/window.png [--scale 1.5] [--groove N]
+//   xvfb-run -a build/tools/duvak_screenshot docs/window.png [--scale 1.5] [--groove N] [--original]
 //
 // The loop is a factory groove played through the factory kit, written to a temporary WAV and
 // analysed like a loop the user dropped (so the waveform, the hits and the rack are real).
@@ -34,16 +34,19 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
 int run (const juce::StringArray& args)
 {
     if (args.isEmpty() || args[0].startsWith ("-"))
-        return fail ("usage: duvak_screenshot OUT.png [--scale S] [--groove N]");
+        return fail ("usage: duvak_screenshot OUT.png [--scale S] [--groove N] [--original]");
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
     float scale = 1.0f;
     int groove = 0;
-    for (int i = 1; i + 1 < args.size(); i += 2)
+    bool original = false; // the preview on the loaded audio, with the listening hint showing
+    for (int i = 1; i < args.size(); ++i)
     {
-        if (args[i] == "--scale")
-            scale = juce::jlimit (0.5f, 2.0f, args[i + 1].getFloatValue());
-        else if (args[i] == "--groove")
-            groove = args[i + 1].getIntValue();
+        if (args[i] == "--original")
+            original = true;
+        else if (args[i] == "--scale" && i + 1 < args.size())
+            scale = juce::jlimit (0.5f, 2.0f, args[++i].getFloatValue());
+        else if (args[i] == "--groove" && i + 1 < args.size())
+            groove = args[++i].getIntValue();
     }
 
     DuvaKAudioProcessor processor;
@@ -71,7 +74,9 @@ int run (const juce::StringArray& args)
         editor.loopPanel.waveform.onHitSelected (id);
         editor.loopPanel.waveform.selectedHitId = id;
     }
-    editor.previewSourceCombo.setSelectedItemIndex (0, juce::sendNotificationSync); // Resynth
+    editor.previewSourceCombo.setSelectedItemIndex (original ? 1 : 0, juce::sendNotificationSync);
+    editor.zoomChanged (juce::roundToInt (scale * 100.0f), false); // what the window's wrapper reports
+    editor.timerCallback();
     for (int i = 0; i < 10; ++i) // let every panel's timer refresh once
         juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
 

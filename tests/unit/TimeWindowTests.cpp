@@ -282,3 +282,26 @@ TEST (TimeWindowPlayhead, ResynthFollowsThePreviewLoopOriginalTheAudio)
     EXPECT_DOUBLE_EQ (playheadSeconds (false, std::nanf (""), 2.2, 4.0, 120.0), 0.0);
     EXPECT_DOUBLE_EQ (playheadSeconds (true, 7.0f, 2.0, 4.0, 120.0), 2.0);
 }
+
+TEST (TimeWindowRepaint, HitFingerprintFollowsEveryDrawnField)
+{
+    std::vector<Hit> hits { hitAt (1, 0.5), hitAt (2, 1.0) };
+    const auto base = hashHits (hits);
+    EXPECT_EQ (hashHits (hits), base);
+
+    const std::function<void (Hit&)> changes[] = {
+        [] (Hit& h) { h.id = 9; },          [] (Hit& h) { h.time += 1e-6; },
+        [] (Hit& h) { h.inst = Inst::Rim; }, [] (Hit& h) { h.suggestion = Inst::Clap; },
+        [] (Hit& h) { h.velocity = 0.1f; }, [] (Hit& h) { h.confidence = 0.2f; },
+        [] (Hit& h) { h.flagged = true; },
+    };
+    for (size_t i = 0; i < std::size (changes); ++i)
+    {
+        SCOPED_TRACE (i);
+        auto changed = hits;
+        changes[i] (changed[1]);
+        EXPECT_NE (hashHits (changed), base);
+    }
+    EXPECT_NE (hashHits ({ hits[0] }), base);
+    EXPECT_NE (hashHits ({ hits[1], hits[0] }), base); // order counts: the list order picks ties
+}
