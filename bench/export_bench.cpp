@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 namespace
@@ -49,6 +50,24 @@ void bounceAndWriteWav (benchmark::State& state)
     state.counters["xRealTime"] = benchmark::Counter (loopSeconds, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// What fitting a loud bounce below full scale adds to every bounce: one pass for the peak and,
+// when it clips, one for the gain, over an 8-second stereo buffer.
+void fitLoudBouncePeak (benchmark::State& state)
+{
+    juce::AudioBuffer<float> bounce (2, (int) (rate * loopSeconds));
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < bounce.getNumSamples(); ++i)
+            bounce.setSample (c, i, 1.7f * std::sin (0.01f * (float) i));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        bounce.applyGain (1.7f / bounce.getMagnitude (0, bounce.getNumSamples()));
+        state.ResumeTiming();
+        fitBouncePeak (bounce);
+        benchmark::DoNotOptimize (bounce.getReadPointer (0));
+    }
+}
+
 void buildAndWriteMidi (benchmark::State& state)
 {
     NoteMap notes;
@@ -68,5 +87,6 @@ void buildAndWriteMidi (benchmark::State& state)
 } // namespace
 
 BENCHMARK (bounceAndWriteWav)->Unit (benchmark::kMillisecond);
+BENCHMARK (fitLoudBouncePeak)->Unit (benchmark::kMillisecond);
 BENCHMARK (buildAndWriteMidi)->Unit (benchmark::kMillisecond);
 BENCHMARK_MAIN();

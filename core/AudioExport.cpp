@@ -112,7 +112,17 @@ juce::AudioBuffer<float> renderResynthBounce (const Engine& source, const std::v
     }
 
     bounceEngine->renderWithEvents (buffer, numFrames, events);
+    fitBouncePeak (buffer);
     return buffer;
+}
+
+void fitBouncePeak (juce::AudioBuffer<float>& audio)
+{
+    const float peak = audio.getMagnitude (0, audio.getNumSamples());
+    // A non-finite peak would turn the whole bounce into NaN; the engine never makes one.
+    if (! std::isfinite (peak) || peak <= 1.0f)
+        return;
+    audio.applyGain (juce::Decibels::decibelsToGain (bounceCeilingDb) / peak);
 }
 
 bool writeWavFile (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& target)

@@ -26,8 +26,17 @@ int bounceLengthFrames (double durationSec, double sampleRate) noexcept;
 // another engine's slot; the round-robin counters stay. Safe while the source plays.
 void copySlotSettings (const Slot& source, Slot& destination);
 
+// The peak a loud bounce is brought down to: -0.3 dBFS, so that 24-bit PCM never clips it.
+constexpr float bounceCeilingDb = -0.3f;
+
+// Scales the whole buffer by one gain to a peak of bounceCeilingDb when its peak exceeds full
+// scale; leaves it untouched when it fits. Coincident hits sum far above 1 (four at full
+// velocity peak near 1.7), which the integer PCM of the file would otherwise cut off.
+void fitBouncePeak (juce::AudioBuffer<float>& audio);
+
 // Stereo bounce of the hits through a private engine with the source's slot settings,
-// including mute and solo; no tail, no master gain. The same inputs give the same audio.
+// including mute and solo; no tail, no master gain, its peak fitted below full scale. The same
+// inputs give the same audio.
 juce::AudioBuffer<float> renderResynthBounce (const Engine& source, const std::vector<Hit>& hits,
                                               double durationSec, double sampleRate);
 

@@ -25,6 +25,9 @@ DuvaKAudioProcessor::~DuvaKAudioProcessor()
 {
     stopTimer();
     stopAnalysis();
+    // Decodes finishing after this point find the token gone and install nothing.
+    lifetimeToken.reset();
+    sampleDecoder.reset(); // waits for a decode in progress
 }
 
 bool DuvaKAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

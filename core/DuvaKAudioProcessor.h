@@ -5,6 +5,7 @@
 // the analysis.
 
 #include "model/DocumentRecords.h"
+#include "core/DragFileHistory.h"
 #include "core/FactoryGrooves.h"
 #include "core/Groove.h"
 #include "engine/Kit.h"
@@ -19,7 +20,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -100,8 +104,18 @@ public:
     void reanalyse();
     // Velocity layers from the files into the slot's bank; false keeps the old bank.
     bool setSlotSamples (int slot, const juce::Array<juce::File>& files);
+    // The same, with the decoding on a background thread so that long files do not stall the
+    // window: the layers are installed on the message thread, then `done` learns whether any
+    // loaded. A later request for the slot (either form) supersedes one still decoding, which
+    // then installs nothing and reports false. Nothing is called once the processor is gone;
+    // `done` must guard whatever it refers to.
+    void setSlotSamplesInBackground (int slot, const juce::Array<juce::File>& files,
+                                     std::function<void (bool loaded)> done);
     // Snaps every hit to the grid (nothing without a grid).
     void quantizeAllHits();
+    // Whether applying a groove would throw away work: a loaded loop (or stems), or hits the
+    // user added, deleted, moved or relabelled since the last analysis or groove.
+    bool holdsLoopOrEditedHits() const;
 
     // Saved state and user files (message thread).
     // A new "DuvaKEngine" element: the twenty slots with their patches and layers, the note map.
@@ -120,6 +134,9 @@ public:
     bool loadUserGroove (const juce::String& name);
     std::vector<juce::String> listUserGrooves() const;
     bool deleteUserGroove (const juce::String& name);
+    // Whether saving under the typed name would replace a file already there.
+    bool userPresetExists (const juce::String& name) const;
+    bool userGrooveExists (const juce::String& name) const;
 
     // Hit editing (message thread).
     void addHit (double time, int inst, float velocity);
@@ -172,6 +189,8 @@ public:
     // The bounce as a 24-bit WAV at the host rate (44100 before one is known).
     bool exportAudio (const juce::File& target);
     juce::String exportAudioForDrag();
+    // Deletes this instance's drag files but the newest (the editor closes).
+    void pruneDragFiles() { dragFiles.keepNewestOnly(); }
 
     //==============================================================================
     // Slot parameters, by instrument and suffix (ParamIds::mode ...).
@@ -182,6 +201,7 @@ public:
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
     bool autoQuantize = false;
+    bool hitsEditedByHand = false;  // set by the hit edits, cleared by a new analysis or groove
     int selectedKitGenre = 0;       // kit and groove browser memory, not saved
     juce::String selectedKitName;
     int selectedGrooveGenre = 0;
@@ -215,6 +235,7 @@ public:
     SnapshotHolder<PreviewSet> previewSet;        // empty until the first rebuild
     SnapshotHolder<PreviewAudioSet> previewAudio;
     int eventCounter = 0;
+    DragFileHistory dragFiles;
     int nextHitId = 1;
     std::atomic<bool> playing { false };
     std::atomic<int> previewOriginal { 1 }; // 1: the preview plays the loaded audio
@@ -254,6 +275,12 @@ private:
     void addEvent (int offset, int slot, float velocity) noexcept;
 
     const ParameterPointers params; // cached once; read by the audio thread
+
+    // Background sample decoding (message thread): the newest request per slot wins.
+    bool installSlotLayers (int slot, std::vector<VelocityLayer> layers);
+    std::array<std::uint32_t, numInstruments> slotSampleRequests {};
+    std::shared_ptr<int> lifetimeToken = std::make_shared<int> (0); // callbacks check it is alive
+    std::unique_ptr<juce::ThreadPool> sampleDecoder;                 // created on first use
 
     // Reserved once; the audio thread never grows it (events past the capacity are dropped).
     static constexpr size_t maxEventsPerBlock = 4096;

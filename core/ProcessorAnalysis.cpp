@@ -130,6 +130,7 @@ void DuvaKAudioProcessor::adoptPendingResult()
     const bool quantizes = autoQuantize && result.bpm > 0.0 && quantize.division >= 1;
     if (autoQuantize)
         quantizeAllHits();
+    hitsEditedByHand = false; // a fresh result: the automatic snap above is no edit
     if (! quantizes)
     {
         rebuildPreviewSet();

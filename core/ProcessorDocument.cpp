@@ -87,6 +87,7 @@ void DuvaKAudioProcessor::applyGroove (const Groove& groove)
         r.hits.push_back (h);
     }
     result = std::move (r);
+    hitsEditedByHand = false;
 
     updateLanes();
     viewZoom = 1.0;
@@ -221,11 +222,53 @@ bool DuvaKAudioProcessor::setSlotSamples (int slot, const juce::Array<juce::File
 {
     if (slot < 0 || slot >= numInstruments)
         return false;
-    auto layers = Engine::loadVelocityLayers (files);
+    ++slotSampleRequests[(size_t) slot]; // a background decode still running is superseded
+    return installSlotLayers (slot, Engine::loadVelocityLayers (files));
+}
+
+bool DuvaKAudioProcessor::installSlotLayers (int slot, std::vector<VelocityLayer> layers)
+{
     if (layers.empty())
         return false;
     engine.slots[slot].bank.store (std::make_shared<const Engine::SampleBank> (std::move (layers)));
     return true;
+}
+
+void DuvaKAudioProcessor::setSlotSamplesInBackground (int slot, const juce::Array<juce::File>& files,
+                                                      std::function<void (bool loaded)> done)
+{
+    if (slot < 0 || slot >= numInstruments)
+    {
+        if (done)
+            done (false);
+        return;
+    }
+
+    const std::uint32_t request = ++slotSampleRequests[(size_t) slot];
+    if (sampleDecoder == nullptr)
+        sampleDecoder = std::make_unique<juce::ThreadPool> (1);
+
+    std::weak_ptr<int> alive = lifetimeToken;
+    sampleDecoder->addJob ([this, slot, files, request, alive, done = std::move (done)]() mutable
+    {
+        // The same decoding as the synchronous form, so the bank comes out identical.
+        auto layers = std::make_shared<std::vector<VelocityLayer>> (Engine::loadVelocityLayers (files));
+        // The handler moves on with the layers, so the worker keeps nothing of the caller's.
+        juce::MessageManager::callAsync ([this, slot, request, alive, done = std::move (done), layers]
+        {
+            if (alive.expired())
+                return;
+            const bool current = slotSampleRequests[(size_t) slot] == request;
+            const bool loaded = current && installSlotLayers (slot, std::move (*layers));
+            if (done)
+                done (loaded);
+        });
+    });
+}
+
+bool DuvaKAudioProcessor::holdsLoopOrEditedHits() const
+{
+    return analysisInput.mix.getNumSamples() > 0 || ! analysisInput.stems.empty() || hitsEditedByHand;
 }
 
 void DuvaKAudioProcessor::quantizeAllHits()
@@ -235,6 +278,7 @@ void DuvaKAudioProcessor::quantizeAllHits()
     for (auto& h : result.hits)
         h.time = std::max (0.0, snapToGrid (h.time, result.bpm, quantize));
     sortHitsByTime (result.hits);
+    hitsEditedByHand = true;
     rebuildPreviewSet();
     notifyListeners();
 }
@@ -254,6 +298,7 @@ void DuvaKAudioProcessor::addHit (double time, int inst, float velocity)
     h.confidence = 1.0f;
     h.userEdited = true;
     result.hits.push_back (h);
+    hitsEditedByHand = true;
 
     sortHitsByTime (result.hits);
     rebuildPreviewSet();
@@ -263,7 +308,10 @@ void DuvaKAudioProcessor::addHit (double time, int inst, float velocity)
 void DuvaKAudioProcessor::deleteHit (int id)
 {
     auto& hits = result.hits;
-    hits.erase (std::remove_if (hits.begin(), hits.end(), [id] (const Hit& h) { return h.id == id; }), hits.end());
+    const auto kept = std::remove_if (hits.begin(), hits.end(), [id] (const Hit& h) { return h.id == id; });
+    if (kept != hits.end())
+        hitsEditedByHand = true;
+    hits.erase (kept, hits.end());
     rebuildPreviewSet();
     notifyListeners();
 }
@@ -275,6 +323,7 @@ void DuvaKAudioProcessor::setHitVelocity (int id, float velocity)
         return;
     h->velocity = clampVelocity (velocity);
     h->userEdited = true;
+    hitsEditedByHand = true;
     rebuildPreviewSet();
     notifyListeners();
 }
@@ -287,6 +336,7 @@ void DuvaKAudioProcessor::relabelHit (int id, int inst)
     h->inst = clampInst (inst);
     h->flagged = false;
     h->userEdited = true;
+    hitsEditedByHand = true;
     // Entered, groove and restored hits carry no measurements: an all-zero example would teach
     // the classifier that silence is this instrument.
     if (! h->features.isZero())

@@ -11,7 +11,10 @@ bool DuvaKAudioProcessor::exportMidi (const juce::File& target, const QuantizeSe
 
 juce::String DuvaKAudioProcessor::exportMidiForDrag (const QuantizeSettings& settings)
 {
-    return exportMidiToTempFile (result.hits, noteMap, result.bpm, settings, exportBaseName (sourceFile));
+    const juce::String path = exportMidiToTempFile (result.hits, noteMap, result.bpm, settings, exportBaseName (sourceFile));
+    if (path.isNotEmpty())
+        dragFiles.add (juce::File (path));
+    return path;
 }
 
 juce::AudioBuffer<float> DuvaKAudioProcessor::renderResynth (double sampleRate)
@@ -28,5 +31,8 @@ bool DuvaKAudioProcessor::exportAudio (const juce::File& target)
 juce::String DuvaKAudioProcessor::exportAudioForDrag()
 {
     const double rate = bounceSampleRate (getSampleRate());
-    return exportWavToTempFile (renderResynth (rate), rate, resynthExportBaseName (sourceFile));
+    const juce::String path = exportWavToTempFile (renderResynth (rate), rate, resynthExportBaseName (sourceFile));
+    if (path.isNotEmpty())
+        dragFiles.add (juce::File (path));
+    return path;
 }

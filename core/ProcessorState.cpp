@@ -309,6 +309,9 @@ void DuvaKAudioProcessor::setStateInformation (const void* data, int sizeInBytes
         }
         analysisInput.stems.clear();
         result = std::move (r);
+        // The state keeps no record of hand edits beyond each hit's flag: a restored hit
+        // marked edited counts, so a groove does not silently replace restored work.
+        hitsEditedByHand = std::any_of (result.hits.begin(), result.hits.end(), [] (const Hit& h) { return h.userEdited; });
     }
 
     viewZoom = 1.0;

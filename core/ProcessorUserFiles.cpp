@@ -75,3 +75,13 @@ bool DuvaKAudioProcessor::deleteUserGroove (const juce::String& name)
 {
     return deleteUserFile (getUserFile (getUserGroovesFolder(), name, userGrooveExtension));
 }
+
+bool DuvaKAudioProcessor::userPresetExists (const juce::String& name) const
+{
+    return getUserFile (getUserPresetsFolder(), name, userPresetExtension).existsAsFile();
+}
+
+bool DuvaKAudioProcessor::userGrooveExists (const juce::String& name) const
+{
+    return getUserFile (getUserGroovesFolder(), name, userGrooveExtension).existsAsFile();
+}

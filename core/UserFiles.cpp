@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -33,17 +34,28 @@ juce::File getUserGroovesFolder()
 
 juce::File getUserFile (const juce::File& folder, const juce::String& name, const char* extension)
 {
-    const juce::String legal = juce::File::createLegalFileName (name);
+    const juce::String legal = listedUserFileName (name);
     if (legal.isEmpty())
         return {};
     return folder.getChildFile (legal + extension);
+}
+
+juce::String listedUserFileName (const juce::String& name)
+{
+    return juce::File::createLegalFileName (name);
 }
 
 std::vector<juce::String> listUserFiles (const juce::File& folder, const char* extension)
 {
     std::vector<juce::String> names;
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + extension))
-        names.push_back (file.getFileNameWithoutExtension());
+    {
+        // The pattern guarantees the suffix; JUCE's own split keeps the whole name of a file
+        // that starts with its only dot.
+        const juce::String name = file.getFileName().dropLastCharacters ((int) std::strlen (extension));
+        if (name.isNotEmpty())
+            names.push_back (name);
+    }
     std::sort (names.begin(), names.end());
     return names;
 }

@@ -22,8 +22,13 @@ juce::File getUserGroovesFolder();
 // would be a hidden file that no listing shows and no name loads).
 juce::File getUserFile (const juce::File& folder, const juce::String& name, const char* extension);
 
-// The names (file names without extension) of the folder's files with that extension, sorted
-// code point by code point.
+// The name a file saved under the typed name is listed by: the name cleaned of the characters
+// file names cannot hold; empty when it would be refused.
+juce::String listedUserFileName (const juce::String& name);
+
+// The names (file names without extension, on every platform) of the folder's files with that
+// extension, sorted code point by code point. A file named only by the extension gives an
+// empty name that nothing could select or load: it is not listed.
 std::vector<juce::String> listUserFiles (const juce::File& folder, const char* extension);
 
 // A "DuvaKGroove" element: name, tempo, length and one "H" per hit with its effective instrument.

@@ -45,6 +45,17 @@ struct AnalysisResult
     std::vector<float> analysisAudio;  // the mono 44.1 kHz audio that was analysed
     juce::String summary;
 
+    // The stretch of time the views map onto their width: the duration, else the length of the
+    // analysed audio, else four seconds (a fresh document still shows a usable window).
+    double getLoopLengthSeconds() const noexcept
+    {
+        if (durationSec > 0.0)
+            return durationSec;
+        if (! analysisAudio.empty())
+            return (double) analysisAudio.size() / 44100.0;
+        return 4.0;
+    }
+
     AnalysisResult() = default;
     AnalysisResult (AnalysisResult&&) noexcept = default;
     AnalysisResult& operator= (AnalysisResult&&) noexcept = default;

@@ -48,6 +48,6 @@ TEST (ProcessorEditor, MainWindowShowsNameplateLogoAndPanels)
     EXPECT_GT (amberIn ({ 20, 12, 280, 80 }), 1500);
     EXPECT_GT (amberIn ({ 1131, 19, 123, 82 }), 500);
     EXPECT_GT (amberIn ({ 20, 102, 1240, 6 }), 600);
-    // Between them the header is dark metal.
-    EXPECT_EQ (amberIn ({ 420, 30, 500, 60 }), 0);
+    // Between the browser rows and the logo the header is dark metal.
+    EXPECT_EQ (amberIn ({ 960, 30, 160, 60 }), 0);
 }

@@ -133,6 +133,73 @@ TEST_F (AudioExport, BounceMatchesADirectRenderOfItsEvents)
     EXPECT_EQ (source->nextVoiceId, 0);
 }
 
+TEST_F (AudioExport, LoudBouncesAreScaledBelowFullScaleByOneGain)
+{
+    const float ceiling = juce::Decibels::decibelsToGain (bounceCeilingDb);
+    const struct { float peak; float expectedPeak; } cases[] = {
+        { 0.5f, 0.5f },       // fits: untouched
+        { 1.0f, 1.0f },       // exactly full scale still fits
+        { 1.7f, ceiling },
+        { 40.0f, ceiling },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.peak);
+        juce::AudioBuffer<float> audio (2, 4);
+        const float left[] = { 0.1f, -c.peak, 0.2f, 0.0f };
+        const float right[] = { 0.3f, 0.25f, c.peak * 0.5f, -0.1f };
+        audio.copyFrom (0, 0, left, 4);
+        audio.copyFrom (1, 0, right, 4);
+        fitBouncePeak (audio);
+        EXPECT_FLOAT_EQ (peak (audio), c.expectedPeak);
+        // One gain for both channels and every sample: the balance of the mix is kept.
+        const float gain = c.expectedPeak / c.peak;
+        EXPECT_FLOAT_EQ (audio.getSample (0, 0), 0.1f * gain);
+        EXPECT_FLOAT_EQ (audio.getSample (1, 0), 0.3f * gain);
+        EXPECT_FLOAT_EQ (audio.getSample (1, 3), -0.1f * gain);
+    }
+}
+
+TEST_F (AudioExport, CoincidentFullVelocityHitsDoNotClipTheWav)
+{
+    // Four drums struck together at full velocity, twice: their sum passes full scale.
+    std::vector<Hit> hits;
+    std::vector<TriggerEvent> events;
+    int variation = 0;
+    for (double t : { 0.1, 0.6 })
+        for (int inst : { Inst::Kick, Inst::Snare, Inst::Clap, Inst::Crash })
+        {
+            hits.push_back (makeHit (t, 1.0f, inst));
+            events.push_back ({ (int) std::llround (t * 44100.0), inst, 1.0f, ++variation });
+        }
+
+    const auto raw = directRender (*source, 44100.0, 44100, events);
+    const float rawPeak = peak (raw);
+    ASSERT_GT (rawPeak, 1.0f) << "the pattern must be loud enough to clip unscaled";
+
+    const auto bounce = renderResynthBounce (*source, hits, 1.0, 44100.0);
+    EXPECT_NEAR (peak (bounce), juce::Decibels::decibelsToGain (bounceCeilingDb), 1.0e-6f);
+    const float gain = peak (bounce) / rawPeak;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < bounce.getNumSamples(); i += 97)
+            ASSERT_NEAR (bounce.getSample (c, i), raw.getSample (c, i) * gain, 1.0e-6f) << c << " " << i;
+
+    DuvaKAudioProcessor processor;
+    giveFactoryPatches (processor.engine);
+    processor.result.durationSec = 1.0;
+    processor.result.hits = hits;
+    const juce::File target = folder.getChildFile ("loud.wav");
+    ASSERT_TRUE (processor.exportAudio (target));
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (target.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> back (2, (int) reader->lengthInSamples);
+    ASSERT_TRUE (reader->read (&back, 0, back.getNumSamples(), 0, true, true));
+    const float fullScaleStep = 1.0f / 8388608.0f;
+    EXPECT_LT (peak (back), 1.0f - fullScaleStep);
+    EXPECT_GT (peak (back), 0.9f);
+}
+
 TEST_F (AudioExport, MuteAndSoloActAsInPlayback)
 {
     const std::vector<Hit> kicks = { makeHit (0.1, 1.0f, Inst::Kick) };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
@@ -274,4 +276,56 @@ TEST_F (Document, FitSlotPatchToHitMeasuresItsOwnHit)
     p.result.hits.push_back (h);
     EXPECT_FALSE (p.fitSlotPatchToHit (Inst::Kick, 4));
     EXPECT_FALSE (p.fitSlotPatchToHit (Inst::Kick, 3));
+}
+
+// What a groove choice would throw away: the browser asks before replacing it.
+TEST_F (Document, KnowsWhenAGrooveWouldReplaceALoopOrHandEdits)
+{
+    const auto freshGroove = [this]
+    {
+        Groove g ("G", "House", 120.0, 4.0);
+        g.addStep (0, Inst::Kick, 1.0f);
+        g.addStep (4, Inst::Snare, 0.8f);
+        processor.applyGroove (g);
+        return processor.result.hits[0].id;
+    };
+
+    EXPECT_FALSE (processor.holdsLoopOrEditedHits()); // a new instance
+    freshGroove();
+    EXPECT_FALSE (processor.holdsLoopOrEditedHits()); // groove hits are no work of the user's
+
+    const struct { const char* edit; std::function<void (int id)> apply; bool counts; } cases[] = {
+        { "add", [this] (int) { processor.addHit (0.3, Inst::Clap, 0.5f); }, true },
+        { "delete", [this] (int id) { processor.deleteHit (id); }, true },
+        { "delete a missing hit", [this] (int) { processor.deleteHit (-5); }, false },
+        { "velocity", [this] (int id) { processor.setHitVelocity (id, 0.2f); }, true },
+        { "velocity of a missing hit", [this] (int) { processor.setHitVelocity (-5, 0.2f); }, false },
+        { "relabel", [this] (int id) { processor.relabelHit (id, Inst::Rim); }, true },
+        { "quantize", [this] (int) { processor.quantize.division = 16; processor.quantizeAllHits(); }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.edit);
+        const int id = freshGroove();
+        c.apply (id);
+        EXPECT_EQ (processor.holdsLoopOrEditedHits(), c.counts);
+    }
+
+    // The edit survives the host's save and restore.
+    freshGroove();
+    processor.addHit (0.3, Inst::Clap, 0.5f);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    DuvaKAudioProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_TRUE (restored.holdsLoopOrEditedHits());
+
+    // A loaded loop or stems count on their own, without any hit.
+    freshGroove();
+    processor.analysisInput.mix.setSize (1, 100);
+    EXPECT_TRUE (processor.holdsLoopOrEditedHits());
+    freshGroove(); // the groove drops the loop
+    EXPECT_FALSE (processor.holdsLoopOrEditedHits());
+    processor.analysisInput.stems.push_back (Stem {});
+    EXPECT_TRUE (processor.holdsLoopOrEditedHits());
 }

@@ -70,6 +70,7 @@ TEST_F (UserFiles, KitsAreSavedListedLoadedAndDeleted)
     juce::File (kitFile ("Alpha.duvakpreset")).replaceWithText ("<DuvaKEngine/>");
     kitFile ("folder.duvakpreset").createDirectory();
     kitFile ("other.txt").replaceWithText ("x");
+    kitFile (".duvakpreset").replaceWithText ("<DuvaKEngine/>"); // a name of nothing: not listed
     const std::vector<juce::String> expected { "Alpha", "Kit AB", "My Kit", "alpha", "beta" };
     EXPECT_EQ (processor.listUserPresets(), expected);
 
@@ -180,4 +181,39 @@ TEST_F (UserFiles, GrooveFilesAsTheyCome)
     }
     EXPECT_EQ (r.summary, "Hostile (User)");
     EXPECT_EQ (listener.calls, calls);
+}
+
+TEST_F (UserFiles, SavingReportsTheFileItWouldReplaceAndTheNameItIsListedBy)
+{
+    processor.addHit (0.25, Inst::Snare, 0.7f);
+    const struct { const char* typed; const char* listed; } cases[] = {
+        { "My Kit", "My Kit" },
+        { "Kit: A/B", "Kit AB" },
+        { "back\\slash?", "backslash" },
+        { "v1.2", "v1.2" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        EXPECT_EQ (listedUserFileName (c.typed), c.listed);
+        EXPECT_FALSE (processor.userPresetExists (c.typed));
+        EXPECT_FALSE (processor.userGrooveExists (c.typed));
+
+        ASSERT_TRUE (processor.saveUserPreset (c.typed));
+        ASSERT_TRUE (processor.saveUserGroove (c.typed));
+        EXPECT_TRUE (processor.userPresetExists (c.typed));
+        EXPECT_TRUE (processor.userGrooveExists (c.typed));
+        // Another spelling of the same legal name meets the same file.
+        EXPECT_TRUE (processor.userPresetExists (c.listed));
+
+        const auto kits = processor.listUserPresets();
+        EXPECT_NE (std::find (kits.begin(), kits.end(), juce::String (c.listed)), kits.end());
+        const auto grooves = processor.listUserGrooves();
+        EXPECT_NE (std::find (grooves.begin(), grooves.end(), juce::String (c.listed)), grooves.end());
+    }
+
+    EXPECT_EQ (listedUserFileName (":/"), "");
+    EXPECT_FALSE (processor.userPresetExists (":/"));
+    kitFile ("folder.duvakpreset").createDirectory();
+    EXPECT_FALSE (processor.userPresetExists ("folder")); // a folder is no file to replace
 }

@@ -1,0 +1,472 @@
+#include "editor/DuvaKAudioProcessorEditor.h"
+
+// The kit and groove browser rows of the window's header.
+
+#include "core/UserFiles.h"
+#include "editor/BrowserRing.h"
+#include "editor/EditorDialogs.h"
+#include "editor/EditorFonts.h"
+#include "editor/Palette.h"
+
+namespace
+{
+using Editor = DuvaKAudioProcessorEditor;
+
+void styleRowLabel (juce::Label& label, const juce::String& text)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setFont (getBoldFont (12.0f));
+    label.setColour (juce::Label::textColourId, Palette::accent);
+}
+
+// Genre names with ids 1..n, then "User" with n + 1.
+void fillGenreCombo (juce::ComboBox& combo, const std::vector<juce::String>& genres)
+{
+    combo.clear (juce::dontSendNotification);
+    int id = 1;
+    for (const auto& genre : genres)
+        combo.addItem (genre, id++);
+    combo.addItem (userGenreName, id);
+}
+
+// Every item gets the next id; an empty text (which the combo box refuses) still uses one up.
+void addItemsWithIds (juce::ComboBox& combo, const std::vector<juce::String>& names)
+{
+    int id = 1;
+    for (const auto& name : names)
+    {
+        if (name.isNotEmpty())
+            combo.addItem (name, id);
+        ++id;
+    }
+}
+
+template <typename Items>
+std::vector<juce::String> namesOfGenre (const Items& items, const juce::String& genre)
+{
+    std::vector<juce::String> names;
+    for (const auto& item : items)
+        if (item.genre == genre)
+            names.push_back (item.name);
+    return names;
+}
+
+void selectItemNamed (juce::ComboBox& combo, const juce::String& name, juce::NotificationType notification)
+{
+    for (int i = 0; i < combo.getNumItems(); ++i)
+        if (combo.getItemText (i) == name)
+        {
+            combo.setSelectedItemIndex (i, notification);
+            return;
+        }
+}
+
+bool selectGenreNamed (juce::ComboBox& genreCombo, const juce::String& genre, int& remembered)
+{
+    for (int i = 0; i < genreCombo.getNumItems(); ++i)
+        if (genreCombo.getItemText (i) == genre)
+        {
+            genreCombo.setSelectedItemIndex (i, juce::dontSendNotification);
+            remembered = i;
+            return true;
+        }
+    return false;
+}
+
+// The text of the item shown, or empty when the placeholder is.
+juce::String shownItem (const juce::ComboBox& combo)
+{
+    return combo.getSelectedId() > 0 ? combo.getText() : juce::String();
+}
+
+// A genre choice applies the genre's first item at once.
+void showGenreAndApplyFirst (juce::ComboBox& itemCombo, const std::function<void()>& fill)
+{
+    fill();
+    if (itemCombo.getNumItems() > 0)
+        itemCombo.setSelectedItemIndex (0, juce::sendNotificationSync);
+}
+
+void writeUserKit (Editor& editor, const juce::String& name)
+{
+    if (! editor.processor.saveUserPreset (name))
+        return;
+    // Show what the list holds: the name cleaned of the characters a file name cannot hold.
+    const juce::String listed = listedUserFileName (name);
+    editor.processor.selectedKitName = listed;
+    editor.selectKit (userGenreName, listed, juce::dontSendNotification);
+}
+
+void writeUserGroove (Editor& editor, const juce::String& name)
+{
+    if (! editor.processor.saveUserGroove (name))
+        return;
+    const juce::String listed = listedUserFileName (name);
+    editor.processor.selectedGrooveName = listed;
+    editor.selectGroove (userGenreName, listed, juce::dontSendNotification);
+}
+
+// Saves at once, or asks first when a user item of that file name exists already (the
+// default names make that the usual case of a second save).
+void saveOrAskToReplace (Editor& editor, juce::Button& owner, const juce::String& typedName, bool exists,
+                         const juce::String& kind, void (*write) (Editor&, const juce::String&))
+{
+    const juce::String name = typedName.trim();
+    if (name.isEmpty())
+        return;
+    if (! exists)
+    {
+        write (editor, name);
+        return;
+    }
+
+    DialogRequest request;
+    request.title = "Replace " + kind;
+    request.message = "A user " + kind.toLowerCase() + " named \"" + listedUserFileName (name)
+                      + "\" exists already. Replace it?";
+    request.icon = juce::MessageBoxIconType::QuestionIcon;
+    request.confirmText = "Replace";
+    juce::Component::SafePointer<Editor> safe (&editor);
+    showEditorDialog (request, editor, owner, editor.lookAndFeel, [safe, name, write] (int result, const juce::String&)
+    {
+        if (result == 1 && safe != nullptr)
+            write (*safe, name);
+    });
+}
+
+DialogRequest saveRequest (const juce::String& kind, const juce::String& nameText)
+{
+    DialogRequest request;
+    request.title = "Save " + kind;
+    request.message = "Name your " + kind.toLowerCase() + ":";
+    request.confirmText = "Save";
+    request.hasNameField = true;
+    request.nameText = nameText;
+    return request;
+}
+
+DialogRequest deleteRequest (const juce::String& kind, const juce::String& name)
+{
+    DialogRequest request;
+    request.title = "Delete " + kind;
+    request.message = "Delete the user " + kind.toLowerCase() + " \"" + name + "\"?";
+    request.icon = juce::MessageBoxIconType::QuestionIcon;
+    request.confirmText = "Delete";
+    return request;
+}
+} // namespace
+
+//==============================================================================
+void DuvaKAudioProcessorEditor::buildKitRow()
+{
+    styleRowLabel (kitLabel, "KIT");
+    kitGenreCombo.setTooltip ("Pick a genre bank, or User for your own saved kits.");
+    kitCombo.setTextWhenNothingSelected ("- select a kit -");
+    kitCombo.setTooltip ("Pick a kit within the selected genre.");
+    kitPrevButton.setTooltip ("Previous kit, wrapping across all genres.");
+    kitNextButton.setTooltip ("Next kit, wrapping across all genres.");
+    kitSaveButton.setTooltip ("Save the current sound-source setup (every slot's mode/patch/mix) as a user kit.");
+    kitDeleteButton.setTooltip ("Delete the selected user kit.");
+
+    kitGenreCombo.onChange = [this] { kitGenreChanged(); };
+    kitCombo.onChange = [this] { kitChanged(); };
+    kitPrevButton.onClick = [this] { previousKitClicked(); };
+    kitNextButton.onClick = [this] { nextKitClicked(); };
+    kitSaveButton.onClick = [this] { saveKitClicked(); };
+    kitDeleteButton.onClick = [this] { deleteKitClicked(); };
+
+    addAndMakeVisible (kitLabel);
+    for (auto* c : { &kitGenreCombo, &kitCombo })
+        addAndMakeVisible (*c);
+    for (auto* b : { &kitPrevButton, &kitNextButton, &kitSaveButton, &kitDeleteButton })
+        addAndMakeVisible (*b);
+    setUpKitRow();
+}
+
+void DuvaKAudioProcessorEditor::setUpKitRow()
+{
+    fillGenreCombo (kitGenreCombo, getKitGenres());
+    kitGenreCombo.setSelectedItemIndex (juce::jlimit (0, kitGenreCombo.getNumItems() - 1, processor.selectedKitGenre),
+                                        juce::dontSendNotification);
+    fillKitCombo();
+    selectItemNamed (kitCombo, processor.selectedKitName, juce::dontSendNotification);
+}
+
+void DuvaKAudioProcessorEditor::fillKitCombo()
+{
+    kitCombo.clear (juce::dontSendNotification);
+    kitRowIsUser = kitGenreCombo.getText() == userGenreName;
+    addItemsWithIds (kitCombo, kitRowIsUser ? processor.listUserPresets()
+                                            : namesOfGenre (processor.factoryKits, kitGenreCombo.getText()));
+    kitDeleteButton.setEnabled (kitRowIsUser);
+}
+
+void DuvaKAudioProcessorEditor::selectKit (const juce::String& genre, const juce::String& name,
+                                           juce::NotificationType notification)
+{
+    selectGenreNamed (kitGenreCombo, genre, processor.selectedKitGenre);
+    fillKitCombo();
+    selectItemNamed (kitCombo, name, notification);
+}
+
+void DuvaKAudioProcessorEditor::stepKit (int direction)
+{
+    const auto ring = buildBrowserRing (getKitGenres(), processor.factoryKits, processor.listUserPresets());
+    const int target = browserRingTarget (ring, { kitGenreCombo.getText(), shownItem (kitCombo) }, direction);
+    if (target < 0)
+        return;
+    const auto entry = ring[(size_t) target];
+    selectKit (entry.genre, entry.name, juce::sendNotificationSync);
+}
+
+void DuvaKAudioProcessorEditor::applySelectedKit()
+{
+    if (kitCombo.getSelectedId() <= 0)
+        return;
+    const juce::String name = kitCombo.getText();
+    processor.selectedKitName = name;
+    processor.selectedKitGenre = kitGenreCombo.getSelectedItemIndex();
+
+    if (kitRowIsUser)
+    {
+        processor.loadUserPreset (name); // a missing or broken file changes nothing
+        return;
+    }
+
+    const juce::String genre = kitGenreCombo.getText();
+    for (size_t i = 0; i < processor.factoryKits.size(); ++i)
+        if (processor.factoryKits[i].genre == genre && processor.factoryKits[i].name == name)
+        {
+            processor.applyFactoryKit ((int) i);
+            // The overlay's knobs show the patch it was opened with: reopen it on the new one.
+            if (synthEditor != nullptr)
+                openSynthEditor (synthEditorInst);
+            return;
+        }
+}
+
+void DuvaKAudioProcessorEditor::showSaveKitDialog()
+{
+    const juce::String nameText = kitRowIsUser ? shownItem (kitCombo) : juce::String ("My Kit");
+    juce::Component::SafePointer<DuvaKAudioProcessorEditor> safe (this);
+    showEditorDialog (saveRequest ("Kit", nameText), *this, kitSaveButton, lookAndFeel,
+                      [safe] (int result, const juce::String& typed)
+                      {
+                          if (safe != nullptr)
+                              safe->saveKitDialogFinished (result, typed);
+                      });
+}
+
+void DuvaKAudioProcessorEditor::saveKitDialogFinished (int result, const juce::String& typedName)
+{
+    if (result == 1)
+        saveOrAskToReplace (*this, kitSaveButton, typedName, processor.userPresetExists (typedName.trim()), "Kit",
+                            writeUserKit);
+}
+
+void DuvaKAudioProcessorEditor::showDeleteKitDialog()
+{
+    if (! kitRowIsUser || kitCombo.getSelectedId() <= 0)
+        return;
+    const juce::String name = kitCombo.getText();
+    juce::Component::SafePointer<DuvaKAudioProcessorEditor> safe (this);
+    showEditorDialog (deleteRequest ("Kit", name), *this, kitDeleteButton, lookAndFeel,
+                      [safe, name] (int result, const juce::String&)
+                      {
+                          if (safe != nullptr)
+                              safe->deleteKitDialogFinished (result, name);
+                      });
+}
+
+void DuvaKAudioProcessorEditor::deleteKitDialogFinished (int result, const juce::String& name)
+{
+    if (result != 1)
+        return;
+    processor.deleteUserPreset (name);
+    fillKitCombo();
+}
+
+void DuvaKAudioProcessorEditor::kitGenreChanged()
+{
+    showGenreAndApplyFirst (kitCombo, [this] { fillKitCombo(); });
+}
+
+void DuvaKAudioProcessorEditor::kitChanged() { applySelectedKit(); }
+void DuvaKAudioProcessorEditor::previousKitClicked() { stepKit (-1); }
+void DuvaKAudioProcessorEditor::nextKitClicked() { stepKit (1); }
+void DuvaKAudioProcessorEditor::saveKitClicked() { showSaveKitDialog(); }
+void DuvaKAudioProcessorEditor::deleteKitClicked() { showDeleteKitDialog(); }
+
+//==============================================================================
+void DuvaKAudioProcessorEditor::buildGrooveRow()
+{
+    styleRowLabel (grooveLabel, "GROOVE");
+    grooveGenreCombo.setTooltip ("Pick a genre of ready-made MIDI grooves.");
+    grooveCombo.setTextWhenNothingSelected ("- select a groove -");
+    grooveCombo.setTooltip (
+        "Pick a groove within the selected genre - each genre has a Basic pattern, at least one Variation, and a "
+        "Fill. Applying one replaces the current hit list; Original-mode preview has nothing to play until you load "
+        "or resynthesize audio, since a groove has none of its own.");
+    groovePrevButton.setTooltip ("Previous groove, wrapping across all genres.");
+    grooveNextButton.setTooltip ("Next groove, wrapping across all genres.");
+    grooveSaveButton.setTooltip (
+        "Save the current hit list (from analysis, a groove, or hits you've added by hand) as a groove of your own.");
+    grooveDeleteButton.setTooltip ("Delete the selected user groove.");
+
+    grooveGenreCombo.onChange = [this] { grooveGenreChanged(); };
+    grooveCombo.onChange = [this] { grooveChanged(); };
+    groovePrevButton.onClick = [this] { previousGrooveClicked(); };
+    grooveNextButton.onClick = [this] { nextGrooveClicked(); };
+    grooveSaveButton.onClick = [this] { saveGrooveClicked(); };
+    grooveDeleteButton.onClick = [this] { deleteGrooveClicked(); };
+
+    addAndMakeVisible (grooveLabel);
+    for (auto* c : { &grooveGenreCombo, &grooveCombo })
+        addAndMakeVisible (*c);
+    for (auto* b : { &groovePrevButton, &grooveNextButton, &grooveSaveButton, &grooveDeleteButton })
+        addAndMakeVisible (*b);
+    setUpGrooveRow();
+}
+
+void DuvaKAudioProcessorEditor::setUpGrooveRow()
+{
+    fillGenreCombo (grooveGenreCombo, getGrooveGenres());
+    grooveGenreCombo.setSelectedItemIndex (
+        juce::jlimit (0, grooveGenreCombo.getNumItems() - 1, processor.selectedGrooveGenre), juce::dontSendNotification);
+    fillGrooveCombo();
+    selectItemNamed (grooveCombo, processor.selectedGrooveName, juce::dontSendNotification);
+}
+
+void DuvaKAudioProcessorEditor::fillGrooveCombo()
+{
+    grooveCombo.clear (juce::dontSendNotification);
+    grooveGenreShown = grooveGenreCombo.getSelectedItemIndex();
+    grooveRowIsUser = grooveGenreCombo.getText() == userGenreName;
+    addItemsWithIds (grooveCombo, grooveRowIsUser ? processor.listUserGrooves()
+                                                  : namesOfGenre (processor.factoryGrooves, grooveGenreCombo.getText()));
+    grooveDeleteButton.setEnabled (grooveRowIsUser);
+}
+
+void DuvaKAudioProcessorEditor::selectGroove (const juce::String& genre, const juce::String& name,
+                                              juce::NotificationType notification)
+{
+    selectGenreNamed (grooveGenreCombo, genre, processor.selectedGrooveGenre);
+    fillGrooveCombo();
+    selectItemNamed (grooveCombo, name, notification);
+}
+
+void DuvaKAudioProcessorEditor::stepGroove (int direction)
+{
+    const auto ring = buildBrowserRing (getGrooveGenres(), processor.factoryGrooves, processor.listUserGrooves());
+    const int target = browserRingTarget (ring, { grooveGenreCombo.getText(), shownItem (grooveCombo) }, direction);
+    if (target < 0)
+        return;
+    const auto entry = ring[(size_t) target];
+    selectGroove (entry.genre, entry.name, juce::sendNotificationSync);
+}
+
+void DuvaKAudioProcessorEditor::applySelectedGroove()
+{
+    if (grooveCombo.getSelectedId() <= 0)
+        return;
+    const juce::String name = grooveCombo.getText();
+    processor.selectedGrooveName = name;
+    processor.selectedGrooveGenre = grooveGenreCombo.getSelectedItemIndex();
+
+    if (grooveRowIsUser)
+    {
+        processor.loadUserGroove (name); // applied only when the file holds a hit
+        return;
+    }
+
+    const juce::String genre = grooveGenreCombo.getText();
+    for (size_t i = 0; i < processor.factoryGrooves.size(); ++i)
+        if (processor.factoryGrooves[i].genre == genre && processor.factoryGrooves[i].name == name)
+        {
+            processor.applyFactoryGroove ((int) i);
+            return;
+        }
+}
+
+void DuvaKAudioProcessorEditor::showSaveGrooveDialog()
+{
+    const juce::String nameText = grooveRowIsUser ? shownItem (grooveCombo) : juce::String ("My Groove");
+    juce::Component::SafePointer<DuvaKAudioProcessorEditor> safe (this);
+    showEditorDialog (saveRequest ("Groove", nameText), *this, grooveSaveButton, lookAndFeel,
+                      [safe] (int result, const juce::String& typed)
+                      {
+                          if (safe != nullptr)
+                              safe->saveGrooveDialogFinished (result, typed);
+                      });
+}
+
+void DuvaKAudioProcessorEditor::saveGrooveDialogFinished (int result, const juce::String& typedName)
+{
+    // Without hits the save would fail anyway: no question about replacing a file first.
+    if (result == 1 && ! processor.result.hits.empty())
+        saveOrAskToReplace (*this, grooveSaveButton, typedName, processor.userGrooveExists (typedName.trim()),
+                            "Groove", writeUserGroove);
+}
+
+void DuvaKAudioProcessorEditor::showDeleteGrooveDialog()
+{
+    if (! grooveRowIsUser || grooveCombo.getSelectedId() <= 0)
+        return;
+    const juce::String name = grooveCombo.getText();
+    juce::Component::SafePointer<DuvaKAudioProcessorEditor> safe (this);
+    showEditorDialog (deleteRequest ("Groove", name), *this, grooveDeleteButton, lookAndFeel,
+                      [safe, name] (int result, const juce::String&)
+                      {
+                          if (safe != nullptr)
+                              safe->deleteGrooveDialogFinished (result, name);
+                      });
+}
+
+void DuvaKAudioProcessorEditor::deleteGrooveDialogFinished (int result, const juce::String& name)
+{
+    if (result != 1)
+        return;
+    processor.deleteUserGroove (name);
+    fillGrooveCombo();
+}
+
+void DuvaKAudioProcessorEditor::grooveGenreChanged()
+{
+    const int chosen = grooveGenreCombo.getSelectedItemIndex();
+    const int before = grooveGenreShown;
+    const bool isUser = grooveGenreCombo.getText() == userGenreName;
+    const bool appliesAGroove = isUser ? ! processor.listUserGrooves().empty()
+                                       : ! namesOfGenre (processor.factoryGrooves, grooveGenreCombo.getText()).empty();
+
+    // A groove replaces the loaded loop and every hit with no way back: ask before that.
+    if (! appliesAGroove || ! processor.holdsLoopOrEditedHits())
+    {
+        showGenreAndApplyFirst (grooveCombo, [this] { fillGrooveCombo(); });
+        return;
+    }
+
+    // Until the user agrees, everything stays as it was, the genre shown included.
+    grooveGenreCombo.setSelectedItemIndex (before, juce::dontSendNotification);
+
+    DialogRequest request;
+    request.title = "Apply Groove";
+    request.message = "Choosing a groove genre applies its first groove, which replaces the loaded loop and the "
+                      "current hits, including your edits. Replace them?";
+    request.icon = juce::MessageBoxIconType::QuestionIcon;
+    request.confirmText = "Replace";
+    juce::Component::SafePointer<DuvaKAudioProcessorEditor> safe (this);
+    showEditorDialog (request, *this, grooveGenreCombo, lookAndFeel, [safe, chosen] (int result, const juce::String&)
+    {
+        if (result != 1 || safe == nullptr)
+            return;
+        safe->grooveGenreCombo.setSelectedItemIndex (chosen, juce::dontSendNotification);
+        auto* editor = safe.getComponent();
+        showGenreAndApplyFirst (editor->grooveCombo, [editor] { editor->fillGrooveCombo(); });
+    });
+}
+
+void DuvaKAudioProcessorEditor::grooveChanged() { applySelectedGroove(); }
+void DuvaKAudioProcessorEditor::previousGrooveClicked() { stepGroove (-1); }
+void DuvaKAudioProcessorEditor::nextGrooveClicked() { stepGroove (1); }
+void DuvaKAudioProcessorEditor::saveGrooveClicked() { showSaveGrooveDialog(); }
+void DuvaKAudioProcessorEditor::deleteGrooveClicked() { showDeleteGrooveDialog(); }

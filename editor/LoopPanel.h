@@ -1,0 +1,91 @@
+#pragma once
+
+// The top working panel: bringing audio in (a loop, stems or a reference one-shot, by button
+// or by dropping files), steering the analysis, playing the loop, syncing to the host and the
+// quantize row. It holds no document data: it writes the processor and re-reads it on a timer.
+// The embedded waveform fills the space below three rows of controls.
+
+#include "core/DuvaKAudioProcessor.h"
+#include "editor/CachedPicture.h"
+#include "editor/ShapeGlyphText.h"
+#include "editor/WaveformView.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+class LoopPanel : public juce::Component,
+                  public juce::FileDragAndDropTarget,
+                  private juce::Timer
+{
+public:
+    explicit LoopPanel (DuvaKAudioProcessor& processor);
+    ~LoopPanel() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    // Copies the processor's quantize settings into the quantize row.
+    void syncQuantizeControls();
+
+    static juce::String bpmText (double bpm);
+    // The grid combo's item index for a division, -1 for one the combo does not offer.
+    static int gridIndexForDivision (int division) noexcept;
+    static int divisionForGridIndex (int index) noexcept;
+    // A file a chooser or a drop may offer: an audio type the loader reads.
+    static bool hasAudioExtension (const juce::String& path);
+
+    // The completions of the choosers and the reference menu. The buttons launch asynchronous
+    // choosers whose callbacks end here; tests call them directly.
+    void loopFileChosen (const juce::Array<juce::File>& results);
+    void stemFilesChosen (const juce::Array<juce::File>& results);
+    void referenceFileChosen (const juce::Array<juce::File>& results);
+    void referenceMenuFinished (int result);
+
+    // The refresh the 66 ms timer runs.
+    void timerCallback() override;
+
+    WaveformView waveform;
+    juce::TextButton loadLoopButton, loadStemsButton, addReferenceButton, reanalyseButton;
+    ShapeGlyphTextButton playButton;
+    juce::ToggleButton syncToggle;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
+    juce::Slider sensitivitySlider;
+    juce::ToggleButton separateToggle;
+    juce::Label sensitivityLabel, tempoLabel, setBpmLabel, statusLabel;
+    juce::Slider bpmSlider;
+    double progressValue = 0.0;
+    juce::ProgressBar progressBar { progressValue };
+    juce::Label quantizeLabel, strengthLabel;
+    juce::ComboBox gridCombo;
+    juce::Slider strengthSlider, swingAmountSlider;
+    juce::ToggleButton swingToggle, autoQuantizeToggle;
+    juce::TextButton quantizeNowButton;
+    // The one-shot chosen by ADD REFERENCE, kept while its instrument menu is open.
+    juce::String pendingReferenceFile;
+
+private:
+    void loadLoopClicked();
+    void loadStemsClicked();
+    void addReferenceClicked();
+    void playClicked();
+    void sensitivityChanged();
+    void bpmChanged();
+    void gridChanged();
+    void loadStems (const juce::Array<juce::File>& files);
+    void launchChooser (const juce::String& title, bool multiple,
+                        void (LoopPanel::*completion) (const juce::Array<juce::File>&));
+    void setPlayButtonText (bool playing);
+
+    DuvaKAudioProcessor& processor;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    CachedPicture face;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoopPanel)
+};

@@ -1,0 +1,110 @@
+// duvak_screenshot: renders the plug-in window headless into a PNG, with a loop analysed, so
+// the README's picture can be refreshed with one command:
+//
+//   xvfb-run -a build/tools/duvak_screenshot docs/window.png [--scale 1.5] [--groove N] [--original]
+//
+// The loop is a factory groove played through the factory kit, written to a temporary WAV and
+// analysed like a loop the user dropped (so the waveform, the hits and the rack are real).
+// Exits with 2 and a message when the analysis or the image fails.
+
+#include "core/DuvaKAudioProcessor.h"
+#include "editor/DuvaKAudioProcessorEditor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstdio>
+
+namespace
+{
+int fail (const char* message)
+{
+    std::fprintf (stderr, "duvak_screenshot: %s\n", message);
+    return 2;
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned) audio.getNumChannels(), 24, {}, 0));
+    return writer != nullptr && writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+int run (const juce::StringArray& args)
+{
+    if (args.isEmpty() || args[0].startsWith ("-"))
+        return fail ("usage: duvak_screenshot OUT.png [--scale S] [--groove N] [--original]");
+    const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
+    float scale = 1.0f;
+    int groove = 0;
+    bool original = false; // the preview on the loaded audio, with the listening hint showing
+    for (int i = 1; i < args.size(); ++i)
+    {
+        if (args[i] == "--original")
+            original = true;
+        else if (args[i] == "--scale" && i + 1 < args.size())
+            scale = juce::jlimit (0.5f, 2.0f, args[++i].getFloatValue());
+        else if (args[i] == "--groove" && i + 1 < args.size())
+            groove = args[++i].getIntValue();
+    }
+
+    DuvaKAudioProcessor processor;
+    if (processor.factoryGrooves.empty())
+        return fail ("no factory grooves");
+    groove = juce::jlimit (0, (int) processor.factoryGrooves.size() - 1, groove);
+    processor.applyFactoryGroove (groove);
+    const auto audio = processor.renderResynth (44100.0);
+
+    const auto wav = juce::File::createTempFile (".wav");
+    if (! writeWav (wav, audio, 44100.0) || ! processor.loadLoop (wav))
+        return fail ("could not write or load the rendered loop");
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 600000u;
+    while ((processor.analysing.load() || processor.resultReady.load()) && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    wav.deleteFile();
+    if (processor.analysing.load() || processor.result.hits.empty())
+        return fail ("the analysis did not finish with hits");
+
+    DuvaKAudioProcessorEditor editor (processor);
+    if (! processor.result.hits.empty())
+    {
+        const int id = processor.result.hits[processor.result.hits.size() / 3].id;
+        editor.loopPanel.waveform.onHitSelected (id);
+        editor.loopPanel.waveform.selectedHitId = id;
+    }
+    editor.previewSourceCombo.setSelectedItemIndex (original ? 1 : 0, juce::sendNotificationSync);
+    editor.zoomChanged (juce::roundToInt (scale * 100.0f), false); // what the window's wrapper reports
+    editor.timerCallback();
+    for (int i = 0; i < 10; ++i) // let every panel's timer refresh once
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+
+    juce::Image image (juce::Image::RGB, juce::roundToInt (editor.getWidth() * scale),
+                       juce::roundToInt (editor.getHeight() * scale), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        editor.paintEntireComponent (g, false);
+    }
+
+    out.deleteFile();
+    juce::FileOutputStream stream (out);
+    juce::PNGImageFormat png;
+    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+        return fail ("could not write the PNG");
+    std::printf ("%s: %d x %d, %d hits\n", out.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight(),
+                 (int) processor.result.hits.size());
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (argv[i]);
+    return run (args);
+}
