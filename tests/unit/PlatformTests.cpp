@@ -1,18 +1,57 @@
 #include "platform/Platform.h"
+#include "platform/PerThread.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <set>
 #include <thread>
+#include <vector>
 
 namespace
 {
+#if JUCE_WINDOWS
 // The folder an environment variable names, as the operating system spells it.
 juce::File folderFromEnvironment (const char* name)
 {
     const juce::String value (juce::SystemStats::getEnvironmentVariable (name, {}));
     return value.isNotEmpty() && juce::File::isAbsolutePath (value) ? juce::File (value) : juce::File();
 }
+#endif
+
+std::atomic<int> liveScratch { 0 };
+
+struct Scratch
+{
+    Scratch() { ++liveScratch; }
+    ~Scratch() { --liveScratch; }
+    std::vector<float> samples;
+};
+
+// Uses the thread's scratch the way the analysis does: fills it, and reads it back.
+bool useScratch()
+{
+    auto& s = platform::perThread<Scratch>();
+    s.samples.assign (4096, 0.5f);
+    return &platform::perThread<Scratch>() == &s && s.samples.size() == 4096;
+}
+
+// A thread's objects die as it ends, which the operating system finishes a moment after a join
+// returns for some thread kinds; wait a little for the count rather than race it.
+bool liveScratchSettlesAt (int expected)
+{
+    for (int i = 0; i < 500 && liveScratch.load() != expected; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    return liveScratch.load() == expected;
+}
+
+struct ScratchThread : juce::Thread
+{
+    ScratchThread() : juce::Thread ("scratch") {}
+    void run() override { ok = useScratch(); }
+    std::atomic<bool> ok { false };
+};
 } // namespace
 
 TEST (Platform, UserDataRootIsThePerUserApplicationDataFolder)
@@ -27,7 +66,9 @@ TEST (Platform, UserDataRootIsThePerUserApplicationDataFolder)
     EXPECT_EQ (root, roaming);
     const juce::File local = folderFromEnvironment ("LOCALAPPDATA");
     if (local != juce::File())
+    {
         EXPECT_NE (root, local);
+    }
 #else
     EXPECT_TRUE (root.isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory))
                  || root == juce::File::getSpecialLocation (juce::File::userHomeDirectory));
@@ -53,7 +94,9 @@ TEST (Platform, TempFolderExistsAndTakesFiles)
 #if JUCE_WINDOWS
     const juce::File fromEnvironment = folderFromEnvironment ("TEMP");
     if (fromEnvironment != juce::File())
+    {
         EXPECT_EQ (temp, fromEnvironment);
+    }
 #endif
     const juce::File probe = temp.getNonexistentChildFile ("duvak platform probe ä", ".mid", false);
     ASSERT_TRUE (probe.replaceWithText ("MThd"));
@@ -87,4 +130,52 @@ TEST (Platform, ClockIsMonotonicAtItsStatedRate)
     const double clockSeconds = (double) ticks / (double) perSecond;
     EXPECT_GE (clockSeconds, 0.045);
     EXPECT_NEAR (clockSeconds, wallSeconds, 0.05 + 0.1 * wallSeconds);
+}
+
+TEST (Platform, PerThreadObjectsAreOnePerLiveThread)
+{
+    Scratch* mine = &platform::perThread<Scratch>();
+    EXPECT_EQ (&platform::perThread<Scratch>(), mine);
+
+    constexpr int threads = 8;
+    std::vector<const Scratch*> seen (threads, nullptr);
+    std::atomic<int> arrived { 0 };
+    std::vector<std::thread> pool;
+    for (int i = 0; i < threads; ++i)
+        pool.emplace_back ([&, i] {
+            seen[(size_t) i] = &platform::perThread<Scratch>();
+            // Stay alive until every thread has its object, so no address can be reused.
+            ++arrived;
+            while (arrived.load() < threads)
+                std::this_thread::yield();
+        });
+    for (auto& t : pool)
+        t.join();
+
+    std::set<const Scratch*> distinct (seen.begin(), seen.end());
+    distinct.insert (mine);
+    EXPECT_EQ (distinct.size(), (size_t) threads + 1);
+}
+
+// Every analysis run ends its worker threads; each end must free the thread's scratch without
+// touching freed memory (the plug-in lives in the host's process, and a fault there ends it).
+TEST (Platform, PerThreadObjectsDieWithTheirThreads)
+{
+    platform::perThread<Scratch>(); // this thread's own stays for the whole run
+    const int before = liveScratch.load();
+
+    for (int round = 0; round < 64; ++round)
+    {
+        bool ok = false;
+        std::thread t ([&ok] { ok = useScratch(); });
+        t.join();
+        ASSERT_TRUE (ok);
+
+        // JUCE's threads, which the analysis uses, start through the C run-time, not pthreads.
+        ScratchThread jt;
+        ASSERT_TRUE (jt.startThread());
+        ASSERT_TRUE (jt.waitForThreadToExit (10000));
+        ASSERT_TRUE (jt.ok.load());
+    }
+    EXPECT_TRUE (liveScratchSettlesAt (before)) << liveScratch.load() - before << " thread objects outlived their threads";
 }
