@@ -12,8 +12,9 @@ export WINEPREFIX="$(mkdir -p "$1" && cd "$1" && pwd)"
 shift
 export WINEARCH=win64
 export WINEDEBUG="${WINEDEBUG:--all}"
-# No Mono or Gecko installer prompts: the programs need neither .NET nor a browser engine.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installer prompts (the programs need neither .NET nor a browser engine),
+# and no debugger on a crash: it would wait for ever instead of letting the test fail.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
 started="$(mktemp)"
 trap 'rm -f "$started"' EXIT
