@@ -13,7 +13,7 @@ set(DUVAK_WINE_PREFIXES "${CMAKE_BINARY_DIR}/wine")
 set(DUVAK_WINE_TESTS_DIR "Z:${CMAKE_CURRENT_SOURCE_DIR}")
 
 set(duvak_windows_unit_tests
-    AudioExportTests DocumentTests MidiExportTests PlatformTests SafeFileWriteTests
+    AudioExportTests DocumentTests MidiExportTests NonAsciiPathsTests PlatformTests SafeFileWriteTests
     SampleLoaderTests StateTests UserFilesTests)
 list(TRANSFORM duvak_windows_unit_tests PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/unit/")
 list(TRANSFORM duvak_windows_unit_tests APPEND ".cpp")
