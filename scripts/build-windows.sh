@@ -16,6 +16,8 @@ root="${DUVAK_BUILD_ROOT:-$PWD}"
 dir="$root/build-windows"
 jobs="${DUVAK_WINDOWS_JOBS:-$(nproc)}"
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# Windows-only commands JUCE's CMake may run after a build (see the folder's files).
+export PATH="$PWD/cmake/mingw-host-tools:$PATH"
 
 DUVAK_WINDOWS_JOBS="$jobs" bash scripts/build-windows-deps.sh "$dir/deps"
 
