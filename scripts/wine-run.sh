@@ -5,7 +5,9 @@
 #   scripts/wine-run.sh PREFIX-FOLDER PROGRAM.exe [ARGUMENTS...]
 #
 # The prefix is created on first use and kept (creating one takes a while). Exits with the
-# program's exit code.
+# program's exit code. With DUVAK_WINE_RUN_SECONDS=N, for a program that runs until it is
+# closed (the Standalone app): passes when the program is still running after N seconds, and
+# then stops it; a program that ended before that fails with its exit code (1 if it was 0).
 set -uo pipefail
 
 export WINEPREFIX="$(mkdir -p "$1" && cd "$1" && pwd)"
@@ -24,8 +26,25 @@ run_once() {
     xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
         : > "$1"; shift
         if [ ! -f "$WINEPREFIX/system.reg" ]; then wine wineboot --init >/dev/null 2>&1; fi
-        wine "$@"
-        rc=$?
+        if [ -n "${DUVAK_WINE_RUN_SECONDS:-}" ]; then
+            wine "$@" &
+            program=$!
+            for _ in $(seq "$DUVAK_WINE_RUN_SECONDS"); do
+                sleep 1
+                kill -0 "$program" 2>/dev/null || break
+            done
+            if kill -0 "$program" 2>/dev/null; then
+                rc=0
+            else
+                wait "$program"
+                rc=$?
+                echo "wine-run: the program ended after less than $DUVAK_WINE_RUN_SECONDS s (exit code $rc)" >&2
+                if [ "$rc" -eq 0 ]; then rc=1; fi
+            fi
+        else
+            wine "$@"
+            rc=$?
+        fi
         wineserver -k 2>/dev/null
         wineserver -w 2>/dev/null
         exit $rc' run "$started" "$@"

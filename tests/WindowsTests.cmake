@@ -55,3 +55,10 @@ add_test(NAME vst3_imports_only_windows_dlls
 add_test(NAME standalone_imports_only_windows_dlls
     COMMAND ${CMAKE_COMMAND} -DLIB=$<TARGET_FILE:DuvaK_Standalone> -DOBJDUMP=${CMAKE_OBJDUMP}
         -P ${CMAKE_CURRENT_SOURCE_DIR}/CheckWindowsImports.cmake)
+
+# The Standalone app starts (opening its window and, where there is one, an audio device) and
+# is still running ten seconds later.
+add_test(NAME windows_standalone_starts
+    COMMAND ${CMAKE_COMMAND} -E env DUVAK_WINE_RUN_SECONDS=10
+        ${DUVAK_WINE_RUN} "${DUVAK_WINE_PREFIXES}/standalone" $<TARGET_FILE:DuvaK_Standalone>)
+set_tests_properties(windows_standalone_starts PROPERTIES TIMEOUT 300)
