@@ -19,13 +19,15 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
 started="$(mktemp)"
-trap 'rm -f "$started"' EXIT
 
 run_once() {
     rm -f "$started"
     xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
         : > "$1"; shift
-        if [ ! -f "$WINEPREFIX/system.reg" ]; then wine wineboot --init >/dev/null 2>&1; fi
+        if [ ! -f "$WINEPREFIX/system.reg" ]; then
+            wine wineboot --init >/dev/null 2>&1
+            wineserver -w 2>/dev/null # let the new prefix settle before the program starts
+        fi
         if [ -n "${DUVAK_WINE_RUN_SECONDS:-}" ]; then
             wine "$@" &
             program=$!
@@ -49,6 +51,20 @@ run_once() {
         wineserver -w 2>/dev/null
         exit $rc' run "$started" "$@"
 }
+
+# A wine service starting just as the wineserver is stopped (seen on a new prefix) can lose its
+# server and stay behind for ever; stop whatever wine process still runs in this prefix.
+stop_leftovers() {
+    local proc pid
+    for proc in /proc/[0-9]*; do
+        pid="${proc#/proc/}"
+        case "$(readlink "$proc/exe" 2>/dev/null)" in */wine/*|*/wine64*|*/wine-preloader*|*/wineserver*) ;; *) continue ;; esac
+        if tr '\0' '\n' < "$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+            kill -9 "$pid" 2>/dev/null
+        fi
+    done
+}
+trap 'stop_leftovers; rm -f "$started"' EXIT
 
 # xvfb-run -a picks the first free display number; two jobs starting at once can pick the same
 # one and one of them fails before running anything. Only that case is retried.
