@@ -1,5 +1,7 @@
 #include "analysis/FeatureContext.h"
 
+#include "platform/PerThread.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,8 +16,7 @@ FeatureContext& getFeatureContext()
 {
     // Transforms and filterbank are built once per thread, not per hit; the object dies with
     // its thread.
-    thread_local FeatureContext context;
-    return context;
+    return platform::perThread<FeatureContext>();
 }
 
 void powerSpectrum (RealFft& fft, const float* x, int n, int start, int length, std::vector<float>& out,

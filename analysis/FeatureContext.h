@@ -21,6 +21,8 @@ struct FeatureContext
     MelFilterbank mel; // 44100 Hz, 30 to 16000 Hz, on the 1024-point spectrum
 
     std::vector<float> real, imag, frame; // powerSpectrum scratch
+    std::vector<float> pitchCurrent, pitchPrevious; // estimateHitPitch scratch
+    std::vector<float> spectrumPre, spectrumCur;    // hitSpectrum scratch
 };
 
 // The calling thread's context; never hand it to another thread.

@@ -149,7 +149,8 @@ CrestAndCrossings measureCrestAndCrossings (const std::vector<float>& x, int ons
 // The mean pre-onset-whitened magnitude spectrum of up to three 1024-sample frames.
 void hitSpectrum (const ThreeBandSplit& split, int onsetSample, int e, FeatureContext& context, float* mag)
 {
-    thread_local std::vector<float> pre, cur;
+    auto& pre = context.spectrumPre;
+    auto& cur = context.spectrumCur;
     const float* x = split.samples;
     const int n = split.numSamples;
     auto& fft = context.fft1024;

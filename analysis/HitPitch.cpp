@@ -20,7 +20,8 @@ void estimateHitPitch (const float* x, int n, int start, int length, float& pitc
     pitchHz = 0.0f;
     strength = 0.0f;
 
-    thread_local std::vector<float> current, previous;
+    auto& current = context.pitchCurrent;
+    auto& previous = context.pitchPrevious;
     auto& fft = context.fft4096;
     powerSpectrum (fft, x, n, start, length, current, context);
     // The same window length, ending 2 ms before this one begins.

@@ -53,3 +53,11 @@ add_library(duvak_link INTERFACE)
 target_link_libraries(duvak_link INTERFACE DuvaK)
 target_include_directories(duvak_link INTERFACE $<TARGET_PROPERTY:DuvaK,INCLUDE_DIRECTORIES>)
 target_compile_definitions(duvak_link INTERFACE $<TARGET_PROPERTY:DuvaK,COMPILE_DEFINITIONS>)
+
+# JUCE's codecs scale decoded samples by shifting negative values left, which every compiler
+# defines (and C++20 does too). The undefined-behaviour sanitizer leaves that one check out of
+# JUCE's audio-format code, so that a FLAC file with negative samples can be read in tests.
+if(DUVAK_SANITIZE MATCHES "undefined")
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp"
+        PROPERTIES COMPILE_OPTIONS -fno-sanitize=shift-base)
+endif()

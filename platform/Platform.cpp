@@ -4,6 +4,12 @@
 #include <mutex>
 #include <thread>
 
+#if JUCE_WINDOWS
+ #define WIN32_LEAN_AND_MEAN
+ #define NOMINMAX
+ #include <windows.h>
+#endif
+
 namespace platform
 {
 namespace
@@ -28,6 +34,8 @@ juce::File getUserDataRoot()
         if (overrideRoot() != juce::File())
             return overrideRoot();
     }
+    // On Windows the shell's roaming application-data folder (%APPDATA%), so that kits and
+    // grooves follow a user between machines on a domain.
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 }
 
@@ -42,6 +50,23 @@ juce::File getTempFolder()
     return juce::File::getSpecialLocation (juce::File::tempDirectory);
 }
 
+#if JUCE_WINDOWS
+// The performance counter at its own resolution (mingw's steady_clock reaches it only through
+// winpthread's clock_gettime emulation). The frequency is fixed at boot and cheap to read.
+std::int64_t getHighResolutionTicks() noexcept
+{
+    LARGE_INTEGER now;
+    QueryPerformanceCounter (&now);
+    return static_cast<std::int64_t> (now.QuadPart);
+}
+
+std::int64_t getHighResolutionTicksPerSecond() noexcept
+{
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency (&f);
+    return static_cast<std::int64_t> (f.QuadPart);
+}
+#else
 std::int64_t getHighResolutionTicks() noexcept
 {
     return static_cast<std::int64_t> (std::chrono::steady_clock::now().time_since_epoch().count());
@@ -52,6 +77,7 @@ std::int64_t getHighResolutionTicksPerSecond() noexcept
     using period = std::chrono::steady_clock::period;
     return static_cast<std::int64_t> (period::den / period::num);
 }
+#endif
 
 void sleepBriefly() noexcept
 {

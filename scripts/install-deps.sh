@@ -17,17 +17,38 @@ packages=(
 # Debian's npm; a Node.js from elsewhere (which conflicts with it) brings its own.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+# The Windows build: the mingw-w64 cross compilers (posix threads), zlib built for them, the
+# tools that unpack and patch Debian source packages, and wine to run the tests.
+windows_packages=(
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  libz-mingw-w64-dev
+  patch xz-utils bzip2
+  wine wine64
+)
 
-if [ ${#missing[@]} -gt 0 ]; then
+missing_of() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+
+mapfile -t missing < <(missing_of "${packages[@]}")
+mapfile -t missing_windows < <(missing_of "${windows_packages[@]}")
+if [ ${#missing[@]} -gt 0 ] || [ ${#missing_windows[@]} -gt 0 ]; then
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if [ ${#missing[@]} -gt 0 ]; then
+    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+  # The Linux build does not need these; where they cannot be installed the Windows stage says
+  # so and is skipped.
+  if [ ${#missing_windows[@]} -gt 0 ]; then
+    $SUDO apt-get install -y -qq --no-install-recommends "${missing_windows[@]}" \
+      || echo "install-deps: the Windows cross-build packages could not be installed" >&2
+  fi
 fi
 
 bash "$(dirname "$0")/install-fonts.sh"

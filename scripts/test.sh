@@ -2,8 +2,9 @@
 # Installs what is missing, then builds and runs every test: an optimised build (all targets,
 # every test), an AddressSanitizer + UndefinedBehaviorSanitizer build (every test), and a
 # ThreadSanitizer build (the tests that run threads against each other), then a bounded
-# libFuzzer run of the state, kit, groove and audio-file readers. Build trees live in build/,
-# build-asan/ and build-tsan/ (under DUVAK_BUILD_ROOT when set) and build-fuzz/.
+# libFuzzer run of the state, kit, groove and audio-file readers, then the Windows build with
+# its tests under wine (scripts/test-windows.sh). Build trees live in build/, build-asan/,
+# build-tsan/ and build-windows/ (under DUVAK_BUILD_ROOT when set) and build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -54,5 +55,8 @@ run_tests_with_display "$root/build-tsan" -R "Threads|Concurren|Parallel|DuringP
 
 echo "== fuzzing (clang, address + undefined-behaviour sanitizers) =="
 FUZZ_BUILD_JOBS="$jobs" bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+
+echo "== Windows x64 build (mingw-w64), tests under wine =="
+bash scripts/test-windows.sh
 
 echo "== all test builds passed =="

@@ -5,7 +5,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#if ! JUCE_WINDOWS
 #include <dlfcn.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -209,6 +211,7 @@ TEST_F (VstHost, StateRoundTripsIntoAFreshInstance)
     EXPECT_NEAR (restoredParams[3]->getValue(), params[3]->getValue(), 1e-6);
 }
 
+#if ! JUCE_WINDOWS
 namespace
 {
 // A host application installs its own X error handler (JUCE does so only for its own
@@ -314,5 +317,50 @@ TEST_F (VstHost, EditorOpensResizesAndClosesWhileAudioRuns)
         ASSERT_NE (xml->getChildByName ("PARAMS"), nullptr);
         EXPECT_EQ (xml->getChildByName ("PARAMS")->getStringAttribute ("uiScale"), "115");
     }
+    plugin->releaseResources();
+}
+#endif
+
+// The window a host opens when the user shows the plug-in, then closes; twice, as users do.
+TEST_F (VstHost, EditorOpensAndCloses)
+{
+#if ! JUCE_WINDOWS
+    // JUCE 7's Linux host embeds the plug-in's view over XEmbed, which asks the X server for
+    // atoms only a window manager creates: on a bare virtual display it fails with BadAtom.
+    GTEST_SKIP() << "the Linux host side of the window needs a window manager";
+#endif
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display to open a window on";
+
+    auto plugin = createInstance();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+    plugin->prepareToPlay (48000.0, 512);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (plugin->getActiveEditor(), editor.get());
+        editor->setVisible (true);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_TRUE (editor->isOnDesktop());
+        EXPECT_GT (editor->getWidth(), 0);
+        EXPECT_GT (editor->getHeight(), 0);
+
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+    }
+
+    // Still a working instrument after its window has come and gone.
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 120), 0);
+    buffer.clear();
+    plugin->processBlock (buffer, midi);
+    EXPECT_GT (buffer.getMagnitude (0, 0, 512), 0.0f);
     plugin->releaseResources();
 }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -373,11 +374,15 @@ TEST_F (State, LoopIsReadAgainFromItsPathAndLevelledAsAnAnalysisWould)
 
     // A folder, a missing file, a relative path or a pipe: the hits come back without audio, and the
     // previous loop does not linger under them.
-    // A pipe named like a loop would block the reader for ever.
+    std::vector<juce::String> paths { folder.getFullPathName(), folder.getChildFile ("gone.wav").getFullPathName(),
+                                      juce::String ("loop.wav") };
+#if ! JUCE_WINDOWS
+    // A pipe named like a loop would block the reader for ever (Windows has no such files).
     const juce::File pipe = folder.getChildFile ("pipe.wav");
     ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
-    for (const juce::String& path : { folder.getFullPathName(), folder.getChildFile ("gone.wav").getFullPathName(),
-                                     juce::String ("loop.wav"), pipe.getFullPathName() })
+    paths.push_back (pipe.getFullPathName());
+#endif
+    for (const juce::String& path : paths)
     {
         SCOPED_TRACE (path.toStdString());
         processor.loadLoop (loop);

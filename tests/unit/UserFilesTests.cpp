@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 struct CountingListener : DuvaKAudioProcessor::Listener
@@ -71,7 +73,10 @@ TEST_F (UserFiles, KitsAreSavedListedLoadedAndDeleted)
     kitFile ("folder.duvakpreset").createDirectory();
     kitFile ("other.txt").replaceWithText ("x");
     kitFile (".duvakpreset").replaceWithText ("<DuvaKEngine/>"); // a name of nothing: not listed
-    const std::vector<juce::String> expected { "Alpha", "Kit AB", "My Kit", "alpha", "beta" };
+    std::vector<juce::String> expected { "Alpha", "Kit AB", "My Kit", "alpha", "beta" };
+    // Where file names fold case (Windows), "Alpha" replaced "alpha": one kit, the later spelling.
+    if (! juce::File::areFileNamesCaseSensitive())
+        expected.erase (std::find (expected.begin(), expected.end(), "alpha"));
     EXPECT_EQ (processor.listUserPresets(), expected);
 
     DuvaKAudioProcessor fresh;
