@@ -161,6 +161,10 @@ struct HitJob
 
 // A low drum's own high band (a kick's beater, a tom's stick) rises far less than a hat does.
 constexpr float minHatRiseShare = 0.5f;
+
+// The loop's hats that set the reference: as sure of their class as the template stage asks
+// of an onset's own class.
+constexpr float minReferenceHatConfidence = 0.3f;
 } // namespace
 
 std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features)
@@ -171,7 +175,7 @@ std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const s
     for (size_t i = 0; i < n; ++i)
     {
         const auto& knn = features[i].knn;
-        if (knn.best == Inst::HatC && knn.confidence >= 0.5f && std::isfinite (onsets[i].bandStrength[2])
+        if (knn.best == Inst::HatC && knn.confidence >= minReferenceHatConfidence && std::isfinite (onsets[i].bandStrength[2])
             && std::isfinite (knn.confidence))
         {
             hatStrengths.push_back (onsets[i].bandStrength[2]);

@@ -47,8 +47,9 @@ float levelToVelocity (float referenceLevel, float level, float rangeDb) noexcep
 // none. A hat struck with a kick hides in the template split (the kick's template already holds
 // the hat it was built beside), but it still makes the high band rise: an onset led by a drum
 // measured in the low band (kick, low and mid toms, conga, doum) whose high band rises at least
-// half as strongly as the loop's own confident closed hats carries a hat, as sure as those hats
-// typically are and less where its rise is weaker. All 0 with fewer than two confident hats.
+// half as strongly as the loop's own closed hats (k-NN confidence 0.3 or more) carries a hat, as
+// sure as those hats typically are and less where its rise is weaker. All 0 with fewer than two
+// such hats in the loop.
 std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features);
 
 // "Classifying": the working hits of every onset, in onset order. Streams of instruments that

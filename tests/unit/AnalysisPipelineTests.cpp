@@ -793,8 +793,12 @@ float hatUnderLast (const std::vector<OnsetSketch>& sketches)
     const auto under = findCoincidentHats (onsets, features);
     EXPECT_EQ (under.size(), features.size());
     for (size_t i = 0; i + 1 < under.size(); ++i)
+    {
         if (sketches[i].best == Inst::HatC)
+        {
             EXPECT_EQ (under[i], 0.0f) << "a hat onset carries no second hat";
+        }
+    }
     return under.empty() ? -1.0f : under.back();
 }
 } // namespace
@@ -830,6 +834,9 @@ TEST (HitClassification, AHatUnderAnotherDrumIsFoundByItsHighBandRise)
         EXPECT_NEAR (hatUnderLast ({ { Inst::HatC, 0.6f, 1.2f }, { Inst::HatC, 0.8f, 0.8f }, { Inst::HatC, 0.7f, 1.0f }, c.last }),
                      c.expected, 1e-5f);
     }
+    // Hats just sure enough to be the reference.
+    EXPECT_NEAR (hatUnderLast ({ { Inst::HatC, 0.3f, 1.0f }, { Inst::HatC, 0.3f, 1.0f }, { Inst::Kick, 0.9f, 1.0f } }),
+                 0.3f, 1e-6f);
 }
 
 TEST (HitClassification, NoHatIsAddedWithoutConfidentHatsToCompareWith)
@@ -842,7 +849,7 @@ TEST (HitClassification, NoHatIsAddedWithoutConfidentHatsToCompareWith)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         { "one confident hat", { { Inst::HatC, 0.9f, 1.0f }, { Inst::Kick, 0.9f, 5.0f } } },
-        { "hats all unsure", { { Inst::HatC, 0.4f, 1.0f }, { Inst::HatC, 0.3f, 1.0f }, { Inst::Kick, 0.9f, 5.0f } } },
+        { "hats all unsure", { { Inst::HatC, 0.29f, 1.0f }, { Inst::HatC, 0.2f, 1.0f }, { Inst::Kick, 0.9f, 5.0f } } },
         { "open hats are no reference", { { Inst::HatO, 0.9f, 1.0f }, { Inst::HatO, 0.9f, 1.0f }, { Inst::Kick, 0.9f, 5.0f } } },
         { "hats without a high-band rise", { { Inst::HatC, 0.9f, 0.0f }, { Inst::HatC, 0.9f, 0.0f }, { Inst::Kick, 0.9f, 5.0f } } },
         { "hats with non-finite rises", { { Inst::HatC, 0.9f, nan }, { Inst::HatC, 0.9f, nan }, { Inst::Kick, 0.9f, 5.0f } } },
