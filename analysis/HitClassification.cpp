@@ -98,7 +98,7 @@ constexpr int maxHitsPerOnset = 3;
 constexpr float minActivationShare = 0.2f;
 
 std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const TemplateSeparation& s,
-                                       const std::vector<float>& thresholds)
+                                       const std::vector<float>& thresholds, bool hatSoundsWith)
 {
     std::vector<int> candidates;
     const int best = onset.knn.best;
@@ -147,6 +147,9 @@ std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const 
         candidates.push_back (best);
     if (candidates.empty())
         candidates.push_back (best);
+    if (hatSoundsWith && (int) candidates.size() < maxHitsPerOnset
+        && std::find (candidates.begin(), candidates.end(), (int) Inst::HatC) == candidates.end())
+        candidates.push_back (Inst::HatC);
     return candidates;
 }
 
@@ -155,7 +158,48 @@ struct HitJob
     int onset;
     int inst;
 };
+
+// A low drum's own high band (a kick's beater, a tom's stick) rises far less than a hat does.
+constexpr float minHatRiseShare = 0.5f;
+
+// The loop's hats that set the reference: as sure of their class as the template stage asks
+// of an onset's own class.
+constexpr float minReferenceHatConfidence = 0.3f;
 } // namespace
+
+std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features)
+{
+    const size_t n = std::min (onsets.size(), features.size());
+    std::vector<float> hatConfidence (features.size(), 0.0f);
+    std::vector<float> hatStrengths, hatConfidences;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto& knn = features[i].knn;
+        if (knn.best == Inst::HatC && knn.confidence >= minReferenceHatConfidence && std::isfinite (onsets[i].bandStrength[2])
+            && std::isfinite (knn.confidence))
+        {
+            hatStrengths.push_back (onsets[i].bandStrength[2]);
+            hatConfidences.push_back (knn.confidence);
+        }
+    }
+    if (hatStrengths.size() < 2)
+        return hatConfidence;
+    const float reference = quantile (std::move (hatStrengths), 0.5f);
+    const float typicalConfidence = quantile (std::move (hatConfidences), 0.5f);
+    if (! (reference > 0.0f))
+        return hatConfidence;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const int best = features[i].knn.best;
+        // Only a drum led by its low band leaves the high band to the hat: a snare's or clap's
+        // own noise rises there as strongly as a hat, so over them the rise proves nothing.
+        const bool under = isTrainedInst (best) && levelBandOf[best] == lowBand;
+        const float strength = onsets[i].bandStrength[2];
+        if (under && strength >= minHatRiseShare * reference && std::isfinite (strength))
+            hatConfidence[i] = typicalConfidence * std::min (1.0f, strength / reference);
+    }
+    return hatConfidence;
+}
 
 float getMinHitSpacingMs (int inst) noexcept
 {
@@ -222,9 +266,10 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     const int numOnsets = (int) onsetFeatures.size();
     const std::vector<float> thresholds = s.ran ? componentThresholds (s, onsetFeatures) : std::vector<float>();
 
+    const std::vector<float> hatUnder = findCoincidentHats (onsets.onsets, onsetFeatures);
     std::vector<HitJob> jobs;
     for (int i = 0; i < numOnsets; ++i)
-        for (int c : candidateInstruments (i, onsetFeatures[(size_t) i], s, thresholds))
+        for (int c : candidateInstruments (i, onsetFeatures[(size_t) i], s, thresholds, hatUnder[(size_t) i] > 0.0f))
             jobs.push_back ({ i, c });
 
     std::vector<AnalysisHit> hits (jobs.size());
@@ -237,12 +282,14 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     }
 
     // Hits of the onset's own k-NN class: measured on the mix, no new classification.
-    std::vector<size_t> ownJobs;
+    std::vector<size_t> ownJobs, hatJobs;
     std::vector<std::vector<size_t>> streamJobs ((size_t) s.numTemplates());
     for (size_t j = 0; j < jobs.size(); ++j)
     {
         if (jobs[j].inst == onsetFeatures[(size_t) jobs[j].onset].knn.best)
             ownJobs.push_back (j);
+        else if (jobs[j].inst == Inst::HatC && hatUnder[(size_t) jobs[j].onset] > 0.0f)
+            hatJobs.push_back (j);
         else
             streamJobs[(size_t) s.componentIndex[jobs[j].inst]].push_back (j);
     }
@@ -257,6 +304,20 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
         hit.runnerUp = of.knn.second;
         hit.runnerUpScore = of.knn.secondScore;
         hit.level = measureHitLevel (jobs[j].inst, mono, of.startSample);
+    });
+
+    // Hats under a low drum: the high band's rise is the evidence, and the hat band of the mix
+    // (where the low drum hardly reaches) gives the level.
+    parallelFor ((int) hatJobs.size(), numThreads, [&] (int index) {
+        const size_t j = hatJobs[(size_t) index];
+        const auto& of = onsetFeatures[(size_t) jobs[j].onset];
+        auto& hit = hits[j];
+        hit.features = of.features;
+        hit.suggestion = Inst::HatC;
+        hit.confidence = calibratedConfidence (hatUnder[(size_t) jobs[j].onset]);
+        hit.runnerUp = of.knn.best;
+        hit.runnerUpScore = of.knn.bestScore;
+        hit.level = measureHitLevel (Inst::HatC, mono, of.startSample);
     });
 
     // Hits of other instruments: classified again on their own stream. A stream's band split

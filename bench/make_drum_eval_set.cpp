@@ -423,6 +423,10 @@ bool renderLoop (const Kit& kit, int kitIndex, const LoopPlan& plan, XorshiftRng
     for (const auto& ch : out)
         for (float v : ch)
             loudPeak = std::max (loudPeak, std::abs (v));
+    // A loop of quiet strokes alone has no loud hit to sit under: its strokes keep their own
+    // level (the loop is normalised below), rather than vanishing under the noise.
+    if (! (loudPeak > 0.0f))
+        loudPeak = std::pow (10.0f, softDb / 20.0f);
     for (size_t c = 0; c < out.size(); ++c)
         for (size_t i = 0; i < out[c].size(); ++i)
             out[c][i] += loudPeak * quiet[c][i];
