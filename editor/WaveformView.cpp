@@ -212,7 +212,8 @@ void WaveformView::paint (juce::Graphics& g)
     const auto key = currentKey();
     std::uint64_t layerKey = TimeWindow::hashHits (processor.result.hits);
     for (const double v : { (double) key.audioHash, (double) key.division, key.bpm, key.loopLength, key.zoom,
-                            key.offset, (double) selectedHitId, (double) processor.result.analysisAudio.size() })
+                            key.offset, (double) selectedHitId, (double) processor.result.analysisAudio.size(),
+                            (double) reinterpret_cast<std::uintptr_t> (processor.result.analysisAudio.data()) })
     {
         std::uint64_t b = 0;
         std::memcpy (&b, &v, sizeof b);
