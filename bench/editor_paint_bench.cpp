@@ -1,6 +1,7 @@
 // What the editor costs to draw, with a 30-second loop analysed into 600 hits: the waveform
-// (as playback repaints it, and while the view scrolls), the piano roll and the whole window at 100 % and 150 %, each painted by the software
-// renderer into an image (median of the repetitions). The cost of an idle open editor is
+// (as playback repaints it, and while the view scrolls), the piano roll and the whole window
+// at 100 % and 150 %, each painted by the software renderer into an image (median of the
+// repetitions). The cost of an idle open editor is
 // measured on the Standalone by scripts/measure-idle.sh: a test loop that polls the message
 // queue would measure its own polling. Runs under a display (xvfb-run) because the toolkit's
 // GUI is initialised.
