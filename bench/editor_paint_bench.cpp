@@ -1,18 +1,17 @@
 // What the editor costs to draw, with a 30-second loop analysed into 600 hits: the waveform
-// (as playback repaints it, and while the view scrolls), the piano roll and the whole window at 100 % and 150 %, each painted by the software
-// renderer into an image (median of the repetitions). Then the cost of an idle open editor:
-// the CPU time its timers take over three seconds in which nothing changes.
-// Runs under a display (xvfb-run) because the toolkit's GUI is initialised.
+// (as playback repaints it, and while the view scrolls), the piano roll and the whole window
+// at 100 % and 150 %, each painted by the software renderer into an image (median of the
+// repetitions). The cost of an idle open editor is
+// measured on the Standalone by scripts/measure-idle.sh: a test loop that polls the message
+// queue would measure its own polling. Runs under a display (xvfb-run) because the toolkit's
+// GUI is initialised.
 
 #include "core/DuvaKAudioProcessor.h"
 #include "editor/DuvaKAudioProcessorEditor.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <cmath>
-#include <cstdio>
 
 namespace
 {
@@ -129,32 +128,6 @@ void wholeWindow150 (benchmark::State& state)
     paintInto (state, *fixture().editor, 1.5f, true);
 }
 
-double cpuSeconds()
-{
-    rusage u {};
-    getrusage (RUSAGE_THREAD, &u); // the message thread alone: a background training run is not the editor's
-    return (double) u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + (double) u.ru_stime.tv_sec
-         + u.ru_stime.tv_usec / 1e6;
-}
-
-// An open editor with nothing changing: its timers (and the processor's) run and decide not
-// to repaint. The window is not put on a screen here (a bare X server without a window manager
-// lacks the atoms the toolkit sets on top-level windows), so this is the cost of the decisions;
-// the Standalone's whole idle cost is measured by scripts/measure-idle.sh.
-void reportIdleCost()
-{
-    auto& f = fixture();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // first refreshes settle
-
-    const double wall0 = juce::Time::getMillisecondCounterHiRes();
-    const double cpu0 = cpuSeconds();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
-    const double cpu = cpuSeconds() - cpu0;
-    const double wall = (juce::Time::getMillisecondCounterHiRes() - wall0) / 1000.0;
-    std::printf ("idle open editor (timers only): %.3f %% of one core (%.2f ms CPU over %.2f s)\n",
-                 100.0 * cpu / wall, cpu * 1000.0, wall);
-    juce::ignoreUnused (f);
-}
 } // namespace
 
 BENCHMARK (waveformPaint)->Unit (benchmark::kMillisecond)->Repetitions (9)->ReportAggregatesOnly (true);
@@ -170,7 +143,6 @@ int main (int argc, char** argv)
 
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    reportIdleCost();
     theFixture.reset();
     benchmark::Shutdown();
     return 0;

@@ -212,7 +212,8 @@ void WaveformView::paint (juce::Graphics& g)
     const auto key = currentKey();
     std::uint64_t layerKey = TimeWindow::hashHits (processor.result.hits);
     for (const double v : { (double) key.audioHash, (double) key.division, key.bpm, key.loopLength, key.zoom,
-                            key.offset, (double) selectedHitId, (double) processor.result.analysisAudio.size() })
+                            key.offset, (double) selectedHitId, (double) processor.result.analysisAudio.size(),
+                            (double) reinterpret_cast<std::uintptr_t> (processor.result.analysisAudio.data()) })
     {
         std::uint64_t b = 0;
         std::memcpy (&b, &v, sizeof b);
@@ -267,9 +268,21 @@ void WaveformView::paintWave (juce::Graphics& g, const juce::Rectangle<float>& c
     // The body spans each column's extremes, the outline joins the tops of neighbouring
     // columns. Both are column-wide rectangles, which the renderer fills far faster than it
     // strokes a path of a thousand segments.
+    // At one device pixel per unit the columns are whole pixels: integer rectangles, which the
+    // renderer fills without building an edge table.
+    const bool wholePixels = scale == 1.0f;
     juce::RectangleList<float> body, outline;
-    body.ensureStorageAllocated (count);
-    outline.ensureStorageAllocated (count);
+    juce::RectangleList<int> bodyPixels, outlinePixels;
+    if (wholePixels)
+    {
+        bodyPixels.ensureStorageAllocated (count);
+        outlinePixels.ensureStorageAllocated (count);
+    }
+    else
+    {
+        body.ensureStorageAllocated (count);
+        outline.ensureStorageAllocated (count);
+    }
     float previousTop = yc;
     for (int i = 0; i < count; ++i)
     {
@@ -288,17 +301,34 @@ void WaveformView::paintWave (juce::Graphics& g, const juce::Rectangle<float>& c
         const float x = (float) contentLeft + (float) i * columnWidth;
         const float top = yc - hi * A;
         const float bottom = yc - lo * A;
-        body.addWithoutMerging ({ x, top, columnWidth, std::max (1.0f, bottom - top) });
         const float from = i == 0 ? top : previousTop;
-        outline.addWithoutMerging ({ x, std::min (from, top) - 0.5f, columnWidth, std::abs (top - from) + 1.0f });
+        if (wholePixels)
+        {
+            const int px = contentLeft + i;
+            const int bodyTop = (int) std::floor (top), bodyBottom = (int) std::ceil (bottom);
+            bodyPixels.addWithoutMerging ({ px, bodyTop, 1, std::max (1, bodyBottom - bodyTop) });
+            const int lineTop = (int) std::floor (std::min (from, top)), lineBottom = (int) std::ceil (std::max (from, top));
+            outlinePixels.addWithoutMerging ({ px, lineTop, 1, std::max (1, lineBottom - lineTop) });
+        }
+        else
+        {
+            body.addWithoutMerging ({ x, top, columnWidth, std::max (1.0f, bottom - top) });
+            outline.addWithoutMerging ({ x, std::min (from, top) - 0.5f, columnWidth, std::abs (top - from) + 1.0f });
+        }
         previousTop = top;
     }
 
     const juce::Colour accent (Palette::accent);
     g.setColour (accent.withAlpha ((juce::uint8) 76));
-    g.fillRectList (body);
+    if (wholePixels)
+        g.fillRectList (bodyPixels);
+    else
+        g.fillRectList (body);
     g.setColour (accent.withAlpha ((juce::uint8) 191));
-    g.fillRectList (outline);
+    if (wholePixels)
+        g.fillRectList (outlinePixels);
+    else
+        g.fillRectList (outline);
     g.fillRect ((float) contentLeft, (float) (int) yc, content.getWidth(), 1.0f);
 }
 

@@ -272,3 +272,28 @@ TEST (WaveformAndPianoRoll, AFreshDocumentShowsTheSameTimeInBothViews)
         EXPECT_EQ (rollLane, PianoRollView::laneOrder[0]);
     }
 }
+
+TEST_F (WaveformFixture, KeptPictureFollowsEditsSelectionAndNewAudio)
+{
+    auto markerAt = [&] (const juce::Image& image, double t) {
+        const auto c = guitest::pixelAt (image, view.timeToX (t), 100);
+        const juce::Colour snare (getInstInfo (Inst::Snare).colour);
+        return std::abs (c.getHue() - snare.getHue()) < 0.05f && c.getSaturation() > 0.3f;
+    };
+    EXPECT_TRUE (markerAt (guitest::paintComponent (view), 1.0));
+
+    processor.result.hits[1].time = 1.2; // moved in place, as an edit does
+    auto image = guitest::paintComponent (view);
+    EXPECT_FALSE (markerAt (image, 1.0));
+    EXPECT_TRUE (markerAt (image, 1.2));
+
+    view.selectedHitId = 12;
+    image = guitest::paintComponent (view);
+    EXPECT_GT (guitest::pixelAt (image, view.timeToX (1.2), 4).getBlue(), 180); // the cream tick
+
+    // New audio of the same length: the wave is drawn again.
+    const auto before = guitest::hashPixels (image);
+    for (auto& v : processor.result.analysisAudio)
+        v *= 0.25f;
+    EXPECT_NE (guitest::hashPixels (guitest::paintComponent (view)), before);
+}
