@@ -51,7 +51,7 @@ echo "== thread sanitizer build (concurrency tests) =="
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 configure "$root/build-tsan" -DDUVAK_SANITIZE=thread -DDUVAK_BUILD_BENCHMARKS=OFF
 cmake --build "$root/build-tsan" -j "$jobs" --target duvak_tests duvak_gui_tests
-run_tests_with_display "$root/build-tsan" -R "Threads|Concurren|Parallel|DuringPlayback|WhileTheAudioThread|RunningAudioThread|ThreadCount|AnalysisHandOff|EngineBankLifetime|SharedClassifier"
+run_tests_with_display "$root/build-tsan" -R "Threads|Concurren|Parallel|DuringPlayback|WhileTheAudioThread|RunningAudioThread|ThreadCount|AnalysisHandOff|EngineBankLifetime|SharedClassifier|EditorLifetime|PerThread"
 
 echo "== fuzzing (clang, address + undefined-behaviour sanitizers) =="
 FUZZ_BUILD_JOBS="$jobs" bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
