@@ -7,7 +7,7 @@ namespace
 {
 constexpr double priorCentreBpm = 115.0;
 constexpr double priorWidthOctaves = 0.55;
-constexpr double kFinerPenalty = 0.9;
+constexpr double finerPulsePenalty = 0.9;
 
 double tempoPrior (double bpm) noexcept
 {
@@ -85,7 +85,7 @@ double subdivisionFit (const std::vector<Onset>& onsets, double period) noexcept
     if (gaps < 4)
         return 1.0;
     const double share = (double) finer / gaps;
-    return std::max (0.0, 1.0 - kFinerPenalty * share);
+    return std::max (0.0, 1.0 - finerPulsePenalty * share);
 }
 
 // A parabola through the autocorrelation around a peak lag, within half a lag.
