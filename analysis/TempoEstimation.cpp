@@ -7,6 +7,7 @@ namespace
 {
 constexpr double priorCentreBpm = 115.0;
 constexpr double priorWidthOctaves = 0.55;
+constexpr double finerPulsePenalty = 0.9;
 
 double tempoPrior (double bpm) noexcept
 {
@@ -61,6 +62,30 @@ double accentSpacingFit (double accentGap, double bpm) noexcept
         return 1.0;
     const double octaves = std::log2 (accentGap * bpm / 60.0) / 1.0;
     return std::exp (-0.5 * octaves * octaves);
+}
+
+// Grooves rarely run a steady pulse finer than sixteenths: when most onsets of a loop
+// follow one another faster than a sixteenth of a candidate beat, that beat is a slower
+// relative of the real one (a 160 BPM loop of sixteenth hats read at 80 would be all
+// thirty-seconds). A fill's short roll weighs little against the loop's running pulse.
+double subdivisionFit (const std::vector<Onset>& onsets, double period) noexcept
+{
+    if (! (period > 0.0))
+        return 1.0;
+    int gaps = 0, finer = 0;
+    for (size_t i = 1; i < onsets.size(); ++i)
+    {
+        const double gap = onsets[i].time - onsets[i - 1].time;
+        if (! (gap > 0.03)) // flams and doubled detections say nothing about the pulse
+            continue;
+        ++gaps;
+        if (gap < 0.75 * period / 4.0)
+            ++finer;
+    }
+    if (gaps < 4)
+        return 1.0;
+    const double share = (double) finer / gaps;
+    return std::max (0.0, 1.0 - finerPulsePenalty * share);
 }
 
 // A parabola through the autocorrelation around a peak lag, within half a lag.
@@ -241,7 +266,8 @@ TempoEstimate estimateTempo (const OnsetAnalysis& analysis, double durationSec, 
                     const double judged = r[(size_t) peak] * tempoPrior (bpm)
                                           * (0.25 + beatGridFit (analysis.onsets, 60.0 / bpm))
                                           * (0.25 + wholeBeatFit (bpm * durationSec / 60.0))
-                                          * accentSpacingFit (accentGap, bpm);
+                                          * accentSpacingFit (accentGap, bpm)
+                                          * subdivisionFit (analysis.onsets, 60.0 / bpm);
                     if (judged > bestJudged)
                     {
                         bestJudged = judged;

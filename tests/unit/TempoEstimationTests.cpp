@@ -167,3 +167,38 @@ TEST (TempoEstimation, LoopLengthIsWholeBeatsWithinTheAudio)
         EXPECT_GT (t.confidence, 0.3);
     }
 }
+
+// A half-time groove (kick on the first beat of a bar, snare on the third) fits a beat of
+// twice its length as well as its own; its running hats decide. Sixteenth hats at 150–176
+// would be thirty-seconds at half the tempo, so those loops read fast; the same hats at 80
+// are sixteenths of a slow loop, which must not be pushed to double time.
+TEST (TempoEstimation, RunningHatsSettleTheMetricalLevelOfHalfTimeGrooves)
+{
+    struct Case
+    {
+        double bpm;
+        int hatsPerBeat;
+    };
+    const Case cases[] = { { 150.0, 4 }, { 160.0, 4 }, { 176.0, 4 }, { 80.0, 4 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.bpm << " BPM, " << c.hatsPerBeat << " hats a beat");
+        const double beat = 60.0 / c.bpm;
+        const int beats = 16;
+        std::vector<Event> events;
+        for (int bar = 0; bar < beats / 4; ++bar)
+        {
+            const double t0 = bar * 4 * beat;
+            events.push_back ({ t0, Drum::Kick });
+            events.push_back ({ t0 + 2.0 * beat, Drum::Snare });
+            for (int h = 0; h < 4 * c.hatsPerBeat; ++h)
+                if (h % (2 * c.hatsPerBeat) != 0)
+                    events.push_back ({ t0 + h * beat / c.hatsPerBeat, Drum::Hat });
+        }
+        const double duration = beats * beat;
+        const auto x = render (events, duration);
+        const auto a = detectOnsets (x.data(), (int) x.size(), {});
+        const auto t = estimateTempo (a, duration, 0.0, 0.0);
+        EXPECT_NEAR (t.bpm, c.bpm, c.bpm * 0.04);
+    }
+}
