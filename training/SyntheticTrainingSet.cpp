@@ -345,21 +345,25 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             p[P::TonDecay] = logU (200.0f, 900.0f);
             break;
         case Inst::Crash:
-            // a broad wash that falls fast from the strike, a long metallic tail, mid partials
+            // a dark, broad wash that falls fast from the strike into a long tail, with quiet
+            // partials under it: a brighter, shorter wash with louder tone or metal layers, or any
+            // burst re-attack, gave it the outline of a clap's noise and recorded crashes were
+            // named clap
             p[P::NzLevel] = u (0.6f, 1.0f);
-            p[P::NzColour] = logU (800.0f, 5000.0f);
-            p[P::NzDecay] = logU (80.0f, 600.0f);
+            p[P::NzColour] = logU (800.0f, 3500.0f);
+            p[P::NzDecay] = logU (150.0f, 900.0f);
             p[P::NzMode] = u (0.3f, 0.65f);
             p[P::NzQ] = u (0.35f, 0.8f);
-            p[P::MtLevel] = u (0.3f, 0.7f);
+            p[P::MtLevel] = u (0.15f, 0.5f);
             p[P::MtFreq] = logU (230.0f, 520.0f);
             p[P::MtHp] = logU (800.0f, 3200.0f);
             p[P::MtLp] = logU (8000.0f, 16000.0f);
             p[P::MtDecay] = logU (1200.0f, 3000.0f);
-            p[P::TonLevel] = u (0.2f, 0.6f);
+            p[P::TonLevel] = u (0.1f, 0.4f);
             p[P::TonPitch] = logU (350.0f, 900.0f);
             p[P::TonEnvAmt] = 0.0f;
             p[P::TonDecay] = logU (150.0f, 600.0f);
+            p[P::BsLevel] = 0.0f;
             break;
         case Inst::Shaker:
             if (rng.nextFloat() < 0.5f)

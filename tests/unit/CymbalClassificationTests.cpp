@@ -1,0 +1,91 @@
+#include "training/SharedClassifier.h"
+
+#include "analysis/HitFeatures.h"
+#include "analysis/KnnClassifier.h"
+#include "dsp/XorshiftRng.h"
+#include "model/InstrumentTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int hitStart = 2048;
+
+// White noise through a one-pole band an octave either side of centreHz, shaped by env.
+template <typename Envelope>
+std::vector<float> noiseBand (double centreHz, std::uint64_t seed, Envelope env)
+{
+    std::vector<float> x ((size_t) (1.5 * rate), 0.0f);
+    XorshiftRng rng { seed };
+    const double hp = std::exp (-2.0 * M_PI * centreHz * 0.5 / rate), lp = std::exp (-2.0 * M_PI * centreHz * 2.0 / rate);
+    double low = 0.0, band = 0.0;
+    for (size_t i = (size_t) hitStart; i < x.size(); ++i)
+    {
+        const double white = 2.0 * rng.nextFloat() - 1.0;
+        low = hp * low + (1.0 - hp) * white;
+        band = lp * band + (1.0 - lp) * (white - low);
+        x[i] = (float) (2.5 * band * env ((double) (i - (size_t) hitStart) / rate));
+    }
+    return x;
+}
+
+int classify (const KnnClassifier& classifier, const std::vector<float>& x)
+{
+    return classifier.classify (computeHitFeatures (x.data(), (int) x.size(), hitStart - 88, 11025)).best;
+}
+} // namespace
+
+// A dark cymbal as microphones hear it (dense noise near 2 kHz, a wash falling fast from one
+// strike into a long smooth tail) looks, in the quarter second a hit is judged on, much like a
+// clap's noise; recorded-like crashes with loud partials and burst re-attacks left it named clap.
+// It is a struck cymbal, crash often enough; a clap (three quick bursts, then a short tail)
+// stays a clap.
+TEST (CymbalClassification, DarkStruckCymbalsAreCymbalsAndClapsStayClaps)
+{
+    const auto classifier = getSharedClassifier();
+    ASSERT_NE (classifier, nullptr);
+
+    // Named one by one they sit between the cymbals, so the test judges a family of them.
+    int cymbals = 0, crashes = 0, claps = 0, closedHats = 0, total = 0;
+    std::uint64_t seed = 1;
+    for (double washMs : { 60.0, 80.0, 100.0 })
+        for (double tailSec : { 0.3, 0.6 })
+            for (int take = 0; take < 3; ++take)
+            {
+                const auto x = noiseBand (2000.0, seed++, [=] (double t) {
+                    return 0.7 * std::exp (-t / (washMs * 0.001)) + 0.3 * std::exp (-t / tailSec);
+                });
+                const int named = classify (*classifier, x);
+                cymbals += named == Inst::Crash || named == Inst::Ride || named == Inst::HatO;
+                crashes += named == Inst::Crash;
+                claps += named == Inst::Clap;
+                closedHats += named == Inst::HatC;
+                ++total;
+            }
+    const auto tally = ::testing::Message() << cymbals << " cymbals (" << crashes << " crashes), " << claps
+                                            << " claps, " << closedHats << " closed hats of " << total;
+    EXPECT_GE (cymbals * 6, total * 5) << tally;
+    EXPECT_GE (crashes * 4, total) << tally;
+    EXPECT_LE (claps, 1) << tally;
+    EXPECT_LE (closedHats, 1) << tally;
+
+    int clapsNamed = 0, clapTotal = 0;
+    for (double centreHz : { 1000.0, 1200.0, 1500.0 })
+        for (int take = 0; take < 4; ++take)
+        {
+            const auto x = noiseBand (centreHz, seed++, [] (double t) {
+                double burst = 0.0;
+                for (int b = 0; b < 3; ++b)
+                    if (t >= b * 0.011)
+                        burst = std::max (burst, std::exp (-(t - b * 0.011) / 0.004));
+                return 0.8 * burst + 0.4 * std::exp (-t / 0.12);
+            });
+            clapsNamed += classify (*classifier, x) == Inst::Clap;
+            ++clapTotal;
+        }
+    EXPECT_GE (clapsNamed, clapTotal * 2 / 3) << clapsNamed << " of " << clapTotal;
+}
