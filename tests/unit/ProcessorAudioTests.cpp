@@ -372,11 +372,15 @@ TEST_F (ProcessorAudio, MixChangesSurviveARunningAudioThread)
 {
     prepare (44100.0, 64);
     std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
     std::thread audio ([&] {
         juce::AudioBuffer<float> b (2, 64);
         juce::MidiBuffer midi;
         while (! stop.load())
+        {
             processor.processBlock (b, midi);
+            blocks.fetch_add (1);
+        }
     });
 
     for (int round = 0; round < 50; ++round)
@@ -390,7 +394,11 @@ TEST_F (ProcessorAudio, MixChangesSurviveARunningAudioThread)
             mix.velSense = 0.25f;
             processor.setSlotMix (i, mix);
         }
-    juce::Thread::sleep (20);
+    // A block that began before the last change may still write what it read then; the blocks
+    // that begin after it must leave the new mix in place, however slowly the audio thread runs.
+    const int blocksAfterLastChange = blocks.load() + 2;
+    for (int waited = 0; blocks.load() < blocksAfterLastChange && waited < 10000; ++waited)
+        juce::Thread::sleep (1);
     stop.store (true);
     audio.join();
 
