@@ -11,12 +11,16 @@ set -euo pipefail
 
 seconds="${1:-${FUZZ_SECONDS:-60}}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build-fuzz"
 targets=(StateFuzzer KitFileFuzzer GrooveFileFuzzer AudioFileFuzzer)
 
+build="$root/build-fuzz"
+
+# Line tables are all a crash report needs, and they keep the tree small.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
     -DDUVAK_FUZZ=ON -DDUVAK_BUILD_TESTS=OFF -DDUVAK_BUILD_BENCHMARKS=OFF >/dev/null
-ninja -C "$build" -j "${FUZZ_BUILD_JOBS:-4}" "${targets[@]}" duvak_fuzz_seeds
+ninja -C "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" "${targets[@]}" duvak_fuzz_seeds
 
 work="$build/fuzz-run"
 rm -rf "$work"

@@ -440,15 +440,16 @@ TEST_F (EngineTest, EventsTriggerAtTheirSampleInStableOrder)
 // it: no sample is read after it is freed, and no bank is ever freed on the rendering thread.
 TEST (EngineBankLifetime, SwappingBanksWhilePlayingIsSafe)
 {
+    // The banks' deleters count into these, so they must outlive the engine that holds the banks.
+    std::atomic<std::thread::id> renderThread {};
+    std::atomic<int> freedOnRenderThread { 0 }, freed { 0 };
+
     auto engine = std::make_unique<Engine>();
     engine->prepare (44100.0);
     Slot& slot = engine->slots[Inst::Kick];
     slot.mode = SlotMode::Hybrid;
     slot.extras[0].enabled = true;
     slot.extras[0].kind = 1;
-
-    std::atomic<std::thread::id> renderThread {};
-    std::atomic<int> freedOnRenderThread { 0 }, freed { 0 };
 
     const auto makeBank = [&] (int n)
     {
