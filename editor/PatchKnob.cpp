@@ -45,24 +45,24 @@ bool readLeadingNumber (const juce::String& text, double& value, int& end)
 PatchKnob::PatchKnob (AtomicSynthPatch& p, int row, juce::Colour sectionColour)
     : patch (&p), index (juce::jlimit (0, numSynthParams - 1, row))
 {
-    const auto& spec = getSynthParamSpec (index);
+    const auto& param = getSynthParamSpec (index);
 
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
-    slider.setRange (spec.minValue, spec.maxValue, spec.isInteger ? 1.0 : 0.0);
-    if (spec.logSkew && spec.minValue > 0.0f)
+    slider.setRange (param.minValue, param.maxValue, param.isInteger ? 1.0 : 0.0);
+    if (param.logSkew && param.minValue > 0.0f)
     {
-        const double lo = spec.minValue, hi = spec.maxValue;
+        const double lo = param.minValue, hi = param.maxValue;
         const double mid = std::sqrt (lo * hi);
         slider.setSkewFactor (std::log (0.5) / std::log ((mid - lo) / (hi - lo)));
     }
     slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 64, 15);
     slider.setMouseDragSensitivity (220);
     slider.setColour (juce::Slider::rotarySliderFillColourId, sectionColour);
-    slider.setDoubleClickReturnValue (true, spec.defaultValue, juce::ModifierKeys::altModifier);
+    slider.setDoubleClickReturnValue (true, param.defaultValue, juce::ModifierKeys::altModifier);
     slider.textFromValueFunction = [this] (double v) { return sliderTextFromValue (v); };
     slider.valueFromTextFunction = [this] (const juce::String& t) { return sliderValueFromText (t); };
-    slider.setTooltip (juce::String (getSynthSectionName ((int) spec.section)) + ": " + spec.label);
+    slider.setTooltip (juce::String (getSynthSectionName ((int) param.section)) + ": " + param.label);
     syncFromPatch();
     // The box was filled before the row's formatter was set; a value equal to the range's
     // start would otherwise keep the default text.
@@ -70,7 +70,7 @@ PatchKnob::PatchKnob (AtomicSynthPatch& p, int row, juce::Colour sectionColour)
     slider.onValueChange = [this] { sliderValueChanged(); };
     addAndMakeVisible (slider);
 
-    caption.setText (spec.label, juce::dontSendNotification);
+    caption.setText (param.label, juce::dontSendNotification);
     caption.setJustificationType (juce::Justification::centred);
     caption.setFont (getBoldFont (10.5f));
     caption.setColour (juce::Label::textColourId, Palette::cream.withAlpha ((juce::uint8) 0xd9));

@@ -14,10 +14,10 @@ using namespace panels;
 namespace
 {
 // A value inside the row's range, away from its default and its ends.
-float probeValue (const SynthParamSpec& spec)
+float probeValue (const SynthParamSpec& param)
 {
-    const float v = spec.minValue + 0.3f * (spec.maxValue - spec.minValue);
-    return spec.isInteger ? std::round (v) : v;
+    const float v = param.minValue + 0.3f * (param.maxValue - param.minValue);
+    return param.isInteger ? std::round (v) : v;
 }
 
 // What the slider's text box shows.
@@ -46,25 +46,25 @@ TEST_F (Overlay, EveryKnobEditsItsOwnPatchValue)
     ASSERT_EQ (editor->knobs.size(), (size_t) numSynthParams);
     for (int row = 0; row < numSynthParams; ++row)
     {
-        const auto& spec = getSynthParamSpec (row);
-        SCOPED_TRACE (spec.id);
+        const auto& param = getSynthParamSpec (row);
+        SCOPED_TRACE (param.id);
         auto& k = knob (row);
-        EXPECT_EQ (k.caption.getText(), spec.label);
-        EXPECT_EQ (k.slider.getTooltip(), juce::String (getSynthSectionName ((int) spec.section)) + ": " + spec.label);
-        EXPECT_EQ (k.slider.getMinimum(), spec.minValue);
-        EXPECT_EQ (k.slider.getMaximum(), spec.maxValue);
-        EXPECT_FLOAT_EQ ((float) k.slider.getDoubleClickReturnValue(), spec.defaultValue);
+        EXPECT_EQ (k.caption.getText(), param.label);
+        EXPECT_EQ (k.slider.getTooltip(), juce::String (getSynthSectionName ((int) param.section)) + ": " + param.label);
+        EXPECT_EQ (k.slider.getMinimum(), param.minValue);
+        EXPECT_EQ (k.slider.getMaximum(), param.maxValue);
+        EXPECT_FLOAT_EQ ((float) k.slider.getDoubleClickReturnValue(), param.defaultValue);
         // The box shows the row's text from the start, also for a value at the range's start.
         EXPECT_EQ (k.slider.getTextFromValue (k.slider.getValue()), formatSynthParamValue (row, patch.get (row)));
         EXPECT_EQ (textBoxOf (k.slider), formatSynthParamValue (row, patch.get (row)));
 
         const SynthPatch before = patch.load();
-        const float v = probeValue (spec);
+        const float v = probeValue (param);
         k.slider.setValue (v, juce::sendNotificationSync);
         SynthPatch expected = before;
         expected[row] = (float) k.slider.getValue();
         EXPECT_EQ (patch.load(), expected); // this value and no other
-        EXPECT_NEAR (patch.get (row), v, 1e-3f * (spec.maxValue - spec.minValue));
+        EXPECT_NEAR (patch.get (row), v, 1e-3f * (param.maxValue - param.minValue));
 
         // The text box shows the row's own text, and typing that text back keeps the value
         // (to the text's precision).
