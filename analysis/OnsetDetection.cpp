@@ -409,7 +409,30 @@ double refineAttackStart (const std::vector<float>& env, double timeSec, double 
 
     const double minFrame = std::isfinite (minTimeSec) ? std::clamp (minTimeSec * fineFrameRate, 0.0, 1.0e9) : 0.0;
     const long floorFrame = std::max (0L, std::lround (minFrame));
-    while (g > floorFrame && env[(size_t) g] > 0.18f * p)
+
+    // Before a stroke over the ringing tail of an earlier sound (a soft hat after a loud one,
+    // a ride under its own wash) the band never falls to 18 % of the stroke's peak, and the
+    // walk would run back through the tail to the guard. The quietest 5 ms over the 100 ms
+    // before the peak is the valley between the two sounds; when the band was louder before it
+    // (by 1 dB at least: a sound still decaying), the attack starts where the envelope is last
+    // within 3 dB of that valley. An envelope already rising from the guard has no earlier
+    // sound to leave.
+    const long valleyFrom = std::max (floorFrame, g - 276);
+    double windowSum = 0.0;
+    float first = 0.0f, valley = std::numeric_limits<float>::max();
+    for (long i = valleyFrom; i <= g; ++i)
+    {
+        windowSum += (double) env[(size_t) i];
+        if (i - valleyFrom >= 14)
+            windowSum -= (double) env[(size_t) (i - 14)];
+        if (i - valleyFrom == 13)
+            first = (float) (windowSum / 14.0);
+        if (i - valleyFrom >= 13)
+            valley = std::min (valley, (float) (windowSum / 14.0));
+    }
+    const bool tailBefore = valley < p && first > 1.12f * valley;
+    const float threshold = std::max (0.18f * p, tailBefore ? 1.41f * valley : 0.0f);
+    while (g > floorFrame && env[(size_t) g] > threshold)
         --g;
     return (double) g / fineFrameRate;
 }

@@ -158,6 +158,16 @@ TEST (RefineAttackStart, WalksBackToTheAttackButNotPastTheGuard)
     EXPECT_DOUBLE_EQ (refineAttackStart (env, 190 / fr, 100 / fr), 100 / fr); // held at the guard
     std::vector<float> silent (400, 0.0f);
     EXPECT_DOUBLE_EQ (refineAttackStart (silent, 0.05, 0.0), 0.05);
+
+    // A stroke at frame 400 over the slow tail of a sound from frame 100 that never falls to
+    // 18 % of the stroke's peak: the attack is where the stroke leaves the valley, not the
+    // guard 12 ms after the earlier sound.
+    std::vector<float> tail (700, 0.0f);
+    for (int i = 100; i < 700; ++i)
+        tail[(size_t) i] = (float) (100.0 * std::exp (-(i - 100) / 600.0));
+    for (int i = 400; i < 700; ++i)
+        tail[(size_t) i] += (float) (120.0 * std::min (1.0, (i - 399) / 3.0) * std::exp (-(i - 403) / 60.0));
+    EXPECT_DOUBLE_EQ (refineAttackStart (tail, 402 / fr, 133 / fr), 399 / fr);
     EXPECT_DOUBLE_EQ (refineAttackStart ({}, 0.05, 0.0), 0.05);
 }
 
