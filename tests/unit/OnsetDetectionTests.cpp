@@ -272,3 +272,27 @@ TEST (OnsetDetection, MasksTheSameSoundsLaterBumpButKeepsRealStrokes)
         EXPECT_EQ (h.onsets.size(), hats.size());
     }
 }
+
+// A loud hat ringing on (300 ms decay) and a closed hat 94 ms after it, whose first 20 ms are
+// less than 4 dB louder than the 40 ms of tail before them: it still rises sharply out of the
+// tail, so each closed hat is found at its start, and nothing else.
+TEST (OnsetDetection, KeepsStrokesRisingOutOfARingingTail)
+{
+    std::vector<float> x ((size_t) (3.5 * rate), 0.0f);
+    XorshiftRng rng { 21 };
+    std::vector<double> closed;
+    for (int i = 0; i < 6; ++i)
+    {
+        const double t = 0.2 + 0.5 * i;
+        const int loud = (int) (t * rate);
+        for (int k = 0; k < (int) (0.4 * rate); ++k)
+            x[(size_t) (loud + k)] += (float) (0.8 * (2.0 * rng.nextFloat() - 1.0) * std::exp (-k / rate / 0.3));
+        addHit (x, Drum::Hat, (int) ((t + 0.094) * rate), 3.0f, rng);
+        closed.push_back (t + 0.094);
+    }
+    addNoise (x, 1.0e-4f, 8);
+    const auto a = detectOnsets (x.data(), (int) x.size(), {});
+    for (double t : closed)
+        EXPECT_EQ (onsetsNear (a, t, 0.005), 1) << t;
+    EXPECT_EQ (a.onsets.size(), 12u);
+}
