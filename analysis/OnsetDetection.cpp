@@ -59,12 +59,18 @@ float fineMean (const std::vector<float>& env, double from, double to)
     return a < b ? (float) std::sqrt (sum / (double) (b - a)) : 0.0f;
 }
 
-// How far a band rises into a peak at t: the RMS of its loudest 5 ms within 45 ms after the
-// quietest 5 ms (and at most 25 ms after t), over that quietest 5 ms, which is searched from
-// `from` (at most 45 ms before t) to 5 ms after t. A stroke rises quickly out of the valley
+// How far a band rises into a peak at t: the RMS of its quietest 5 ms from `from` (at most
+// 45 ms before t) to 5 ms after t, and of its loudest 5 ms within 45 ms after that valley (and
+// at most 25 ms after t); the ratio() of the two is the rise. A stroke rises quickly out of the valley
 // that the sound before it has decayed into, even when the average over that sound's tail is
 // as loud as the stroke itself; a tail's shimmer or a noise flicker swells by a dB or two.
-float riseFromValley (const std::vector<float>& fine, double from, double t)
+struct Rise
+{
+    float valley = 0.0f, peak = 0.0f;
+    float ratio() const noexcept { return valley > 1.0e-12f ? peak / valley : (peak > 0.0f ? 1.0e6f : 0.0f); }
+};
+
+Rise riseFromValley (const std::vector<float>& fine, double from, double t)
 {
     const long n = (long) fine.size();
     const long a = std::clamp ((long) std::floor (std::max (from, t - 0.045) * fineFrameRate), 0L, n);
@@ -72,7 +78,7 @@ float riseFromValley (const std::vector<float>& fine, double from, double t)
     const long b = std::clamp ((long) std::ceil ((t + 0.025) * fineFrameRate), 0L, n);
     constexpr long width = 14; // 5 ms
     if (b - a < 2 * width)
-        return 0.0f;
+        return {};
     std::vector<double> windows;
     double sum = 0.0;
     for (long i = a; i < b; ++i)
@@ -91,8 +97,7 @@ float riseFromValley (const std::vector<float>& fine, double from, double t)
     double peak = 0.0;
     for (size_t k = valleyAt; k < std::min (windows.size(), valleyAt + 124); ++k) // within 25 ms of it
         peak = std::max (peak, windows[k]);
-    const double valley = windows[valleyAt];
-    return valley > 1.0e-12 ? (float) (peak / valley) : (peak > 0.0 ? 1.0e6f : 0.0f);
+    return { (float) windows[valleyAt], (float) peak };
 }
 
 // A peak at least 60 ms after another of its band that rises less than 4 dB is the same
@@ -113,7 +118,7 @@ std::vector<OnsetPeak> maskRetriggers (std::vector<OnsetPeak> peaks, const std::
             const double t0 = last.frame / frameRate, t = p.frame / frameRate;
             if (t - t0 >= 0.06 && band > 0)
             {
-                if (riseFromValley (fine, t0 + 0.02, t) < 1.585f)
+                if (riseFromValley (fine, t0 + 0.02, t).ratio() < 1.585f)
                     continue;
             }
             else if (t - t0 >= 0.06)
@@ -132,8 +137,9 @@ std::vector<OnsetPeak> maskRetriggers (std::vector<OnsetPeak> peaks, const std::
 // Soft hats and shakers sit 30-40 dB under a loop's loudest hits, below the detection floor
 // that the loud hits set. A high-band peak under that floor still counts when the band rises
 // at least 6 dB into it from the valley before it (riseFromValley: an attack, not a tail or a
-// noise flicker), its level over the 20 ms from it is 12 dB above the band's noise floor, and
-// no picked peak lies within the minimum gap.
+// noise flicker) to a loudest 5 ms 12 dB above the band's noise floor, and no picked peak lies
+// within the minimum gap. A short tick's peak is what stands out of the noise: its average
+// over 20 ms would be diluted by the silence after it.
 void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>& d, float floor,
                         int minGapFrames, const std::vector<float>& fine)
 {
@@ -176,8 +182,8 @@ void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>&
         if (near)
             continue;
         const double t = p.frame / frameRate;
-        const float at = fineMean (fine, t - 0.002, t + 0.02);
-        if (riseFromValley (fine, t - 0.045, t) >= 2.0f && at >= 3.98f * noiseFloor)
+        const Rise rise = riseFromValley (fine, t - 0.045, t);
+        if (rise.ratio() >= 2.0f && rise.peak >= 3.98f * noiseFloor)
             added.push_back (p);
     }
     if (added.empty())

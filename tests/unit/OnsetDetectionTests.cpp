@@ -189,10 +189,11 @@ void addNoise (std::vector<float>& x, float amplitude, std::uint64_t seed)
 
 // Kicks and snares peaking near 0 dBFS with closed hats 30 to 40 dB under them between the
 // beats (late enough after a snare that its noise has fallen below them), over a noise floor
-// at -75 dBFS: the soft hats are found, and nothing else is.
+// at -75 dBFS: the soft hats are found, and nothing else is. At -60 dB a hat's loudest 5 ms
+// stand more than 12 dB out of the noise, its first 20 ms less: it still counts.
 TEST (OnsetDetection, FindsSoftHatsUnderLoudHitsWithoutFalseOnsets)
 {
-    for (float hatDb : { -30.0f, -36.0f, -40.0f })
+    for (float hatDb : { -30.0f, -36.0f, -40.0f, -60.0f })
     {
         SCOPED_TRACE (hatDb);
         std::vector<float> x ((size_t) (4.0 * rate), 0.0f);
