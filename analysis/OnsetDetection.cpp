@@ -134,12 +134,29 @@ std::vector<OnsetPeak> maskRetriggers (std::vector<OnsetPeak> peaks, const std::
     return kept;
 }
 
+// The median of values [from, to] (clipped to the vector), 0 when that is empty.
+float localMedian (const std::vector<float>& values, int from, int to)
+{
+    const int a = std::max (0, from), b = std::min ((int) values.size() - 1, to);
+    if (a > b)
+        return 0.0f;
+    std::vector<float> window (values.begin() + a, values.begin() + b + 1);
+    const auto middle = window.begin() + (std::ptrdiff_t) (window.size() / 2);
+    std::nth_element (window.begin(), middle, window.end());
+    return *middle;
+}
+
 // Soft hats and shakers sit 30-40 dB under a loop's loudest hits, below the detection floor
 // that the loud hits set. A high-band peak under that floor still counts when the band rises
 // at least 6 dB into it from the valley before it (riseFromValley: an attack, not a tail or a
 // noise flicker) to a loudest 5 ms 12 dB above the band's noise floor, and no picked peak lies
 // within the minimum gap. A short tick's peak is what stands out of the noise: its average
 // over 20 ms would be diluted by the silence after it.
+// A soft stroke of another colour over a louder sound (a hat over a kick's ring) lifts the
+// band's overall level by a dB or two only, but it adds energy in many bins at once: the
+// detection value then stands at least 4 times its median over the 200 ms around it, which a
+// tail's flicker does not reach. Such a peak counts when it reaches half the floor and the
+// band rises by 1 dB at least.
 void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>& d, float floor,
                         int minGapFrames, const std::vector<float>& fine)
 {
@@ -183,7 +200,10 @@ void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>&
             continue;
         const double t = p.frame / frameRate;
         const Rise rise = riseFromValley (fine, t - 0.045, t);
-        if (rise.ratio() >= 2.0f && rise.peak >= 3.98f * noiseFloor)
+        if (! (rise.peak >= 3.98f * noiseFloor))
+            continue;
+        if (rise.ratio() >= 2.0f
+            || (rise.ratio() >= 1.12f && p.value >= 0.5f * floor && p.value >= 4.0f * localMedian (d, p.frame - 17, p.frame + 17)))
             added.push_back (p);
     }
     if (added.empty())

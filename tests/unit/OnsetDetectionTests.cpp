@@ -297,3 +297,32 @@ TEST (OnsetDetection, KeepsStrokesRisingOutOfARingingTail)
         EXPECT_EQ (onsetsNear (a, t, 0.005), 1) << t;
     EXPECT_EQ (a.onsets.size(), 12u);
 }
+
+// Soft hats 50 ms into a 5 kHz ring (a cowbell struck after each kick) that is about as loud
+// as they are, under the detection floor that loud snares set: each hat lifts the high band's
+// level by less than 6 dB, but its flux stands far above the ring's, so every hat is found;
+// kicks, snares and bells are found once each, and the ring's decay gives nothing.
+TEST (OnsetDetection, FindsSoftHatsOverARingingBell)
+{
+    std::vector<float> x ((size_t) (4.0 * rate), 0.0f);
+    XorshiftRng rng { 17 };
+    std::vector<double> hats;
+    for (int bar = 0; bar < 4; ++bar)
+    {
+        const double t0 = bar * 1.0;
+        addHit (x, Drum::Kick, (int) (t0 * rate), 1.0f, rng);
+        addHit (x, Drum::Snare, (int) ((t0 + 0.5) * rate), 1.0f, rng);
+        const int bell = (int) ((t0 + 0.2) * rate);
+        for (int i = 0; i < (int) (0.25 * rate); ++i)
+            x[(size_t) (bell + i)] += (float) (0.03 * std::sin (2.0 * M_PI * 5000.0 * i / rate) * std::exp (-i / rate / 0.1));
+        addHit (x, Drum::Hat, (int) ((t0 + 0.25) * rate), 0.07f, rng);
+        hats.push_back (t0 + 0.25);
+    }
+    addNoise (x, std::pow (10.0f, -75.0f / 20.0f), 9);
+    const auto a = detectOnsets (x.data(), (int) x.size(), {});
+    int found = 0;
+    for (double t : hats)
+        found += onsetsNear (a, t) > 0 ? 1 : 0;
+    EXPECT_EQ (found, (int) hats.size());
+    EXPECT_EQ (a.onsets.size(), 16u);
+}
