@@ -59,16 +59,56 @@ float fineMean (const std::vector<float>& env, double from, double to)
     return a < b ? (float) std::sqrt (sum / (double) (b - a)) : 0.0f;
 }
 
-// A peak at least 60 ms after another of its band, where the band's level over the 20 ms from
-// it is less than 4 dB above its level over the 40 ms before (for the low band 40 and 100
-// ms), is the same sound's later bump (a kick
-// body swelling, a cymbal tail shimmering), not a new hit: a real stroke on top of a ringing
-// one rises further. Flams lie closer than 60 ms and fast hats decay between their strokes,
-// so both are kept.
+// How far a band rises into a peak at t: the RMS of its quietest 5 ms from `from` (at most
+// 45 ms before t) to 5 ms after t, and of its loudest 5 ms within 45 ms after that valley (and
+// at most 25 ms after t); the ratio() of the two is the rise. A stroke rises quickly out of the valley
+// that the sound before it has decayed into, even when the average over that sound's tail is
+// as loud as the stroke itself; a tail's shimmer or a noise flicker swells by a dB or two.
+struct Rise
+{
+    float valley = 0.0f, peak = 0.0f;
+    float ratio() const noexcept { return valley > 1.0e-12f ? peak / valley : (peak > 0.0f ? 1.0e6f : 0.0f); }
+};
+
+Rise riseFromValley (const std::vector<float>& fine, double from, double t)
+{
+    const long n = (long) fine.size();
+    const long a = std::clamp ((long) std::floor (std::max (from, t - 0.045) * fineFrameRate), 0L, n);
+    const long m = std::clamp ((long) std::ceil ((t + 0.005) * fineFrameRate), 0L, n);
+    const long b = std::clamp ((long) std::ceil ((t + 0.025) * fineFrameRate), 0L, n);
+    constexpr long width = 14; // 5 ms
+    if (b - a < 2 * width)
+        return {};
+    std::vector<double> windows;
+    double sum = 0.0;
+    for (long i = a; i < b; ++i)
+    {
+        sum += (double) fine[(size_t) i] * (double) fine[(size_t) i];
+        if (i - a >= width)
+            sum -= (double) fine[(size_t) (i - width)] * (double) fine[(size_t) (i - width)];
+        if (i - a >= width - 1)
+            windows.push_back (std::sqrt (std::max (0.0, sum) / (double) width)); // window ending at i
+    }
+    size_t valleyAt = 0;
+    const size_t valleyEnd = (size_t) std::clamp (m - a - width + 1, 1L, (long) windows.size());
+    for (size_t k = 1; k < valleyEnd; ++k)
+        if (windows[k] < windows[valleyAt])
+            valleyAt = k;
+    double peak = 0.0;
+    for (size_t k = valleyAt; k < std::min (windows.size(), valleyAt + 124); ++k) // within 25 ms of it
+        peak = std::max (peak, windows[k]);
+    return { (float) windows[valleyAt], (float) peak };
+}
+
+// A peak at least 60 ms after another of its band that rises less than 4 dB is the same
+// sound's later bump (a kick body swelling, a cymbal tail shimmering), not a new hit: a real
+// stroke on top of a ringing one rises further. In the mid and high bands the rise is taken
+// from the valley just before the peak (riseFromValley), so that a soft hat over a loud hat's
+// tail counts; the low band's envelope swings with the waveform itself, so there the level
+// over the 40 ms from the peak is set against the level over the 100 ms before. Flams lie
+// closer than 60 ms and fast hats decay between their strokes, so both are kept.
 std::vector<OnsetPeak> maskRetriggers (std::vector<OnsetPeak> peaks, const std::vector<float>& fine, int band)
 {
-    // The low band's envelope swings with a few slow cycles: it is judged over longer spans.
-    const double beforeSpan = band == 0 ? 0.1 : 0.045, afterSpan = band == 0 ? 0.04 : 0.02;
     std::vector<OnsetPeak> kept;
     for (const auto& p : peaks)
     {
@@ -76,10 +116,15 @@ std::vector<OnsetPeak> maskRetriggers (std::vector<OnsetPeak> peaks, const std::
         {
             const auto& last = kept.back();
             const double t0 = last.frame / frameRate, t = p.frame / frameRate;
-            if (t - t0 >= 0.06)
+            if (t - t0 >= 0.06 && band > 0)
             {
-                const float before = fineMean (fine, std::max (t0 + 0.02, t - beforeSpan), t - 0.005);
-                const float after = fineMean (fine, t - 0.002, t + afterSpan);
+                if (riseFromValley (fine, t0 + 0.02, t).ratio() < 1.585f)
+                    continue;
+            }
+            else if (t - t0 >= 0.06)
+            {
+                const float before = fineMean (fine, std::max (t0 + 0.02, t - 0.1), t - 0.005);
+                const float after = fineMean (fine, t - 0.002, t + 0.04);
                 if (before > 0.0f && after < 1.585f * before)
                     continue;
             }
@@ -89,11 +134,29 @@ std::vector<OnsetPeak> maskRetriggers (std::vector<OnsetPeak> peaks, const std::
     return kept;
 }
 
+// The median of values [from, to] (clipped to the vector), 0 when that is empty.
+float localMedian (const std::vector<float>& values, int from, int to)
+{
+    const int a = std::max (0, from), b = std::min ((int) values.size() - 1, to);
+    if (a > b)
+        return 0.0f;
+    std::vector<float> window (values.begin() + a, values.begin() + b + 1);
+    const auto middle = window.begin() + (std::ptrdiff_t) (window.size() / 2);
+    std::nth_element (window.begin(), middle, window.end());
+    return *middle;
+}
+
 // Soft hats and shakers sit 30-40 dB under a loop's loudest hits, below the detection floor
-// that the loud hits set. A high-band peak under that floor still counts when the band's
-// level over the 20 ms from it is at least 6 dB above its level over the 40 ms before (an
-// attack, not a tail or a noise flicker) and 12 dB above the band's noise floor, and no
-// picked peak lies within the minimum gap.
+// that the loud hits set. A high-band peak under that floor still counts when the band rises
+// at least 6 dB into it from the valley before it (riseFromValley: an attack, not a tail or a
+// noise flicker) to a loudest 5 ms 12 dB above the band's noise floor, and no picked peak lies
+// within the minimum gap. A short tick's peak is what stands out of the noise: its average
+// over 20 ms would be diluted by the silence after it.
+// A soft stroke of another colour over a louder sound (a hat over a kick's ring) lifts the
+// band's overall level by a dB or two only, but it adds energy in many bins at once: the
+// detection value then stands at least 4 times its median over the 200 ms around it, which a
+// tail's flicker does not reach. Such a peak counts when it reaches half the floor and the
+// band rises by 1 dB at least.
 void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>& d, float floor,
                         int minGapFrames, const std::vector<float>& fine)
 {
@@ -136,9 +199,11 @@ void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>&
         if (near)
             continue;
         const double t = p.frame / frameRate;
-        const float before = fineMean (fine, t - 0.045, t - 0.005);
-        const float at = fineMean (fine, t - 0.002, t + 0.02);
-        if (at >= 2.0f * std::max (before, 1.0e-9f) && at >= 3.98f * noiseFloor)
+        const Rise rise = riseFromValley (fine, t - 0.045, t);
+        if (! (rise.peak >= 3.98f * noiseFloor))
+            continue;
+        if (rise.ratio() >= 2.0f
+            || (rise.ratio() >= 1.12f && p.value >= 0.5f * floor && p.value >= 4.0f * localMedian (d, p.frame - 17, p.frame + 17)))
             added.push_back (p);
     }
     if (added.empty())
@@ -409,7 +474,30 @@ double refineAttackStart (const std::vector<float>& env, double timeSec, double 
 
     const double minFrame = std::isfinite (minTimeSec) ? std::clamp (minTimeSec * fineFrameRate, 0.0, 1.0e9) : 0.0;
     const long floorFrame = std::max (0L, std::lround (minFrame));
-    while (g > floorFrame && env[(size_t) g] > 0.18f * p)
+
+    // Before a stroke over the ringing tail of an earlier sound (a soft hat after a loud one,
+    // a ride under its own wash) the band never falls to 18 % of the stroke's peak, and the
+    // walk would run back through the tail to the guard. The quietest 5 ms over the 100 ms
+    // before the peak is the valley between the two sounds; when the band was louder before it
+    // (by 1 dB at least: a sound still decaying), the attack starts where the envelope is last
+    // within 3 dB of that valley. An envelope already rising from the guard has no earlier
+    // sound to leave.
+    const long valleyFrom = std::max (floorFrame, g - 276);
+    double windowSum = 0.0;
+    float first = 0.0f, valley = std::numeric_limits<float>::max();
+    for (long i = valleyFrom; i <= g; ++i)
+    {
+        windowSum += (double) env[(size_t) i];
+        if (i - valleyFrom >= 14)
+            windowSum -= (double) env[(size_t) (i - 14)];
+        if (i - valleyFrom == 13)
+            first = (float) (windowSum / 14.0);
+        if (i - valleyFrom >= 13)
+            valley = std::min (valley, (float) (windowSum / 14.0));
+    }
+    const bool tailBefore = valley < p && first > 1.12f * valley;
+    const float threshold = std::max (0.18f * p, tailBefore ? 1.41f * valley : 0.0f);
+    while (g > floorFrame && env[(size_t) g] > threshold)
         --g;
     return (double) g / fineFrameRate;
 }

@@ -55,5 +55,6 @@ std::vector<float> localMeanEnvelope (const std::vector<float>& values);
 float onsetReferenceLevel (const std::vector<float>& values);
 
 // Walks back from the loudest fine-envelope frame near timeSec to where the attack starts
-// (below 18 % of that peak), never before minTimeSec.
+// (below 18 % of that peak, or within 3 dB of the valley that a decaying earlier sound left
+// in the 100 ms before the peak), never before minTimeSec.
 double refineAttackStart (const std::vector<float>& fineEnvelope, double timeSec, double minTimeSec);

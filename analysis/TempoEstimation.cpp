@@ -8,6 +8,7 @@ namespace
 constexpr double priorCentreBpm = 115.0;
 constexpr double priorWidthOctaves = 0.55;
 constexpr double finerPulsePenalty = 0.9;
+constexpr double weakPeriodicity = 0.15; // the autocorrelation a candidate counts with at least
 
 double tempoPrior (double bpm) noexcept
 {
@@ -259,11 +260,17 @@ TempoEstimate estimateTempo (const OnsetAnalysis& analysis, double durationSec, 
                     for (int lag = std::max (minLag, centre - reach); lag <= std::min (maxLag, centre + reach); ++lag)
                         if (r[(size_t) lag] > r[(size_t) peak])
                             peak = lag;
-                    if (r[(size_t) peak] <= 0.0)
-                        continue;
-                    const double refined = refineLag (r, peak, minLag, maxLag);
+                    // A sparse groove that repeats by the bar (a half-time kick and snare
+                    // with a few hats between) may have nothing lined up one beat apart: its
+                    // beat lag shows no periodicity at all, though the clip's length, the
+                    // onsets' grid and the accents all name it. Such a tempo is not ruled out
+                    // but weighed as weakly periodic, at its own lag (there is no peak to move
+                    // to).
+                    const bool periodic = r[(size_t) peak] > weakPeriodicity;
+                    const double periodicity = periodic ? r[(size_t) peak] : weakPeriodicity;
+                    const double refined = periodic ? refineLag (r, peak, minLag, maxLag) : candidate;
                     const double bpm = framesPerMinute / refined;
-                    const double judged = r[(size_t) peak] * tempoPrior (bpm)
+                    const double judged = periodicity * tempoPrior (bpm)
                                           * (0.25 + beatGridFit (analysis.onsets, 60.0 / bpm))
                                           * (0.25 + wholeBeatFit (bpm * durationSec / 60.0))
                                           * accentSpacingFit (accentGap, bpm)

@@ -158,6 +158,16 @@ TEST (RefineAttackStart, WalksBackToTheAttackButNotPastTheGuard)
     EXPECT_DOUBLE_EQ (refineAttackStart (env, 190 / fr, 100 / fr), 100 / fr); // held at the guard
     std::vector<float> silent (400, 0.0f);
     EXPECT_DOUBLE_EQ (refineAttackStart (silent, 0.05, 0.0), 0.05);
+
+    // A stroke at frame 400 over the slow tail of a sound from frame 100 that never falls to
+    // 18 % of the stroke's peak: the attack is where the stroke leaves the valley, not the
+    // guard 12 ms after the earlier sound.
+    std::vector<float> tail (700, 0.0f);
+    for (int i = 100; i < 700; ++i)
+        tail[(size_t) i] = (float) (100.0 * std::exp (-(i - 100) / 600.0));
+    for (int i = 400; i < 700; ++i)
+        tail[(size_t) i] += (float) (120.0 * std::min (1.0, (i - 399) / 3.0) * std::exp (-(i - 403) / 60.0));
+    EXPECT_DOUBLE_EQ (refineAttackStart (tail, 402 / fr, 133 / fr), 399 / fr);
     EXPECT_DOUBLE_EQ (refineAttackStart ({}, 0.05, 0.0), 0.05);
 }
 
@@ -179,10 +189,11 @@ void addNoise (std::vector<float>& x, float amplitude, std::uint64_t seed)
 
 // Kicks and snares peaking near 0 dBFS with closed hats 30 to 40 dB under them between the
 // beats (late enough after a snare that its noise has fallen below them), over a noise floor
-// at -75 dBFS: the soft hats are found, and nothing else is.
+// at -75 dBFS: the soft hats are found, and nothing else is. At -60 dB a hat's loudest 5 ms
+// stand more than 12 dB out of the noise, its first 20 ms less: it still counts.
 TEST (OnsetDetection, FindsSoftHatsUnderLoudHitsWithoutFalseOnsets)
 {
-    for (float hatDb : { -30.0f, -36.0f, -40.0f })
+    for (float hatDb : { -30.0f, -36.0f, -40.0f, -60.0f })
     {
         SCOPED_TRACE (hatDb);
         std::vector<float> x ((size_t) (4.0 * rate), 0.0f);
@@ -261,4 +272,57 @@ TEST (OnsetDetection, MasksTheSameSoundsLaterBumpButKeepsRealStrokes)
         const auto h = detectOnsets (render (hats, 2.0).data(), (int) (2.0 * rate), {});
         EXPECT_EQ (h.onsets.size(), hats.size());
     }
+}
+
+// A loud hat ringing on (300 ms decay) and a closed hat 94 ms after it, whose first 20 ms are
+// less than 4 dB louder than the 40 ms of tail before them: it still rises sharply out of the
+// tail, so each closed hat is found at its start, and nothing else.
+TEST (OnsetDetection, KeepsStrokesRisingOutOfARingingTail)
+{
+    std::vector<float> x ((size_t) (3.5 * rate), 0.0f);
+    XorshiftRng rng { 21 };
+    std::vector<double> closed;
+    for (int i = 0; i < 6; ++i)
+    {
+        const double t = 0.2 + 0.5 * i;
+        const int loud = (int) (t * rate);
+        for (int k = 0; k < (int) (0.4 * rate); ++k)
+            x[(size_t) (loud + k)] += (float) (0.8 * (2.0 * rng.nextFloat() - 1.0) * std::exp (-k / rate / 0.3));
+        addHit (x, Drum::Hat, (int) ((t + 0.094) * rate), 3.0f, rng);
+        closed.push_back (t + 0.094);
+    }
+    addNoise (x, 1.0e-4f, 8);
+    const auto a = detectOnsets (x.data(), (int) x.size(), {});
+    for (double t : closed)
+        EXPECT_EQ (onsetsNear (a, t, 0.005), 1) << t;
+    EXPECT_EQ (a.onsets.size(), 12u);
+}
+
+// Soft hats 50 ms into a 5 kHz ring (a cowbell struck after each kick) that is about as loud
+// as they are, under the detection floor that loud snares set: each hat lifts the high band's
+// level by less than 6 dB, but its flux stands far above the ring's, so every hat is found;
+// kicks, snares and bells are found once each, and the ring's decay gives nothing.
+TEST (OnsetDetection, FindsSoftHatsOverARingingBell)
+{
+    std::vector<float> x ((size_t) (4.0 * rate), 0.0f);
+    XorshiftRng rng { 17 };
+    std::vector<double> hats;
+    for (int bar = 0; bar < 4; ++bar)
+    {
+        const double t0 = bar * 1.0;
+        addHit (x, Drum::Kick, (int) (t0 * rate), 1.0f, rng);
+        addHit (x, Drum::Snare, (int) ((t0 + 0.5) * rate), 1.0f, rng);
+        const int bell = (int) ((t0 + 0.2) * rate);
+        for (int i = 0; i < (int) (0.25 * rate); ++i)
+            x[(size_t) (bell + i)] += (float) (0.03 * std::sin (2.0 * M_PI * 5000.0 * i / rate) * std::exp (-i / rate / 0.1));
+        addHit (x, Drum::Hat, (int) ((t0 + 0.25) * rate), 0.07f, rng);
+        hats.push_back (t0 + 0.25);
+    }
+    addNoise (x, std::pow (10.0f, -75.0f / 20.0f), 9);
+    const auto a = detectOnsets (x.data(), (int) x.size(), {});
+    int found = 0;
+    for (double t : hats)
+        found += onsetsNear (a, t) > 0 ? 1 : 0;
+    EXPECT_EQ (found, (int) hats.size());
+    EXPECT_EQ (a.onsets.size(), 16u);
 }

@@ -202,3 +202,33 @@ TEST (TempoEstimation, RunningHatsSettleTheMetricalLevelOfHalfTimeGrooves)
         EXPECT_NEAR (t.bpm, c.bpm, c.bpm * 0.04);
     }
 }
+
+// A sparse half-time groove (kick on the first beat, snare on the third, hats and rims on the
+// dotted eighths between) repeats by the bar, not by the beat: nothing in it lines up one beat
+// apart, so its beat lag has no positive autocorrelation. The clip's length, the onsets' grid
+// and the accents still name its tempo.
+TEST (TempoEstimation, SparseHalfTimeGroovesKeepTheirBeat)
+{
+    for (double bpm : { 84.0, 108.0 })
+    {
+        SCOPED_TRACE (bpm);
+        const double beat = 60.0 / bpm;
+        std::vector<Event> events;
+        for (int half = 0; half < 2; ++half)
+        {
+            const double t0 = half * 4 * beat;
+            events.push_back ({ t0, Drum::Kick });
+            events.push_back ({ t0 + 2.0 * beat, Drum::Snare });
+            for (double b : { 0.75, 2.75 })
+                events.push_back ({ t0 + b * beat, Drum::Hat });
+            for (double b : { 1.5, 3.5 })
+                events.push_back ({ t0 + b * beat, Drum::Click });
+        }
+        const double duration = 8 * beat;
+        const auto x = render (events, duration);
+        const auto a = detectOnsets (x.data(), (int) x.size(), {});
+        const auto t = estimateTempo (a, duration, 0.0, 0.0);
+        EXPECT_NEAR (t.bpm, bpm, bpm * 0.04);
+        EXPECT_EQ (t.beats, 8.0);
+    }
+}
