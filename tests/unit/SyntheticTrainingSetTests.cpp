@@ -229,6 +229,28 @@ TEST (SyntheticTrainingSet, TrainingIsReproducibleAndIndependentOfTheThreadCount
     EXPECT_FALSE (empty.isFinalised());
 }
 
+// Each instrument's recorded-like examples come from a generator of its own: asking for more of
+// them extends every instrument's list and leaves its first examples as they were, so reshaping
+// one instrument's drums cannot reshuffle the others' examples.
+TEST (SyntheticTrainingSet, EachInstrumentsRecordedLikeExamplesKeepTheirDraws)
+{
+    KnnClassifier one, two;
+    trainClassifierOnSyntheticHits (one, { 0, 0.55f, 2026, 1 }, 4);
+    trainClassifierOnSyntheticHits (two, { 0, 0.55f, 2026, 2 }, 4);
+    ASSERT_EQ (one.getNumExamples(), 19);
+    ASSERT_EQ (two.getNumExamples(), 38);
+    for (int c = 0; c < 19; ++c)
+    {
+        SCOPED_TRACE (c);
+        const auto& first = one.getExamples()[(size_t) c];
+        const auto& again = two.getExamples()[(size_t) (2 * c)];
+        EXPECT_EQ (first.label, c);
+        EXPECT_EQ (again.label, c);
+        EXPECT_TRUE (std::equal (std::begin (first.features.values), std::end (first.features.values),
+                                 std::begin (again.features.values)));
+    }
+}
+
 // The recorded-like examples measure the way acoustic drums do, where the factory sounds do
 // not: kicks barely sweep, crashes centre far below the factory crash's 19 kHz noise, toms
 // ring longer. Medians over a few examples of each kind, from one seeded generator.
