@@ -344,7 +344,7 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
                 p[P::TonPitch] = logU (200.0f, 600.0f);
                 p[P::TonDecay] = logU (10.0f, 45.0f);
                 p[P::NzAttack] = u (2.0f, 15.0f);
-                p[P::NzColour] = logU (3500.0f, 9000.0f);
+                p[P::NzColour] = logU (4000.0f, 9000.0f);
                 p[P::NzMode] = u (0.45f, 0.85f);
             }
             break;
@@ -374,12 +374,13 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             // a dark, broad wash that falls fast from the strike into a long tail, with quiet
             // partials under it: a brighter, shorter wash with louder tone or metal layers, or any
             // burst re-attack, gave it the outline of a clap's noise and recorded crashes were
-            // named clap. The wash spreads over the first milliseconds and its pitch is a
-            // hint at most: the crashes microphones hear measure little tonality.
+            // named clap. The wash spreads over the first milliseconds, falls some 10 dB in the
+            // first 30 ms (a wash ringing at full level for a tenth of a second measured unlike
+            // recorded crashes), and its pitch is a hint at most.
             p[P::NzLevel] = u (0.6f, 1.0f);
             p[P::NzAttack] = u (0.0f, 10.0f);
             p[P::NzColour] = logU (800.0f, 3500.0f);
-            p[P::NzDecay] = logU (150.0f, 900.0f);
+            p[P::NzDecay] = logU (70.0f, 450.0f);
             p[P::NzMode] = u (0.3f, 0.65f);
             p[P::NzQ] = u (0.35f, 0.8f);
             p[P::MtLevel] = u (0.15f, 0.5f);
