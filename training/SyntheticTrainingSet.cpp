@@ -35,6 +35,13 @@ bool isKitDrum (int inst)
            || inst == Inst::TomH;
 }
 
+// The features read from 25 ms before a hit to its window's end (at most 11025 samples); the
+// band filters run over that stretch with this much on either side for them to settle.
+constexpr int filterMargin = 8820;
+// Samples after a hit's start that its measurement reads; a recorded-like example's hits are
+// rendered only this far (the factory examples keep their lengths).
+constexpr int measuredAfterHit = 11025 + filterMargin;
+
 // The two readings of one generator step: an index (high 32 bits) and a float in [0, 1)
 // (high 24 bits), as XorshiftRng::nextInt and XorshiftRng::nextFloat read them.
 std::uint32_t indexOf (std::uint64_t value) noexcept
@@ -163,14 +170,6 @@ void skipNoiseFloor (XorshiftRng& rng)
     rng.state = multiply (skip, rng.state);
 }
 
-void skipRoom (XorshiftRng& rng, float decay, float wetDb)
-{
-    // The room's impulse response is drawn before the signal is looked at, so an empty signal
-    // advances the generator exactly as the real room will.
-    std::vector<float> nothing;
-    applyRoomReverb (nothing, decay, wetDb, rng, sampleRate);
-}
-
 ExampleDraws drawExample (int instrument, XorshiftRng& rng, bool augment)
 {
     ExampleDraws d;
@@ -239,7 +238,7 @@ ExampleDraws drawExample (int instrument, XorshiftRng& rng, bool augment)
         d.roomDb = rng.nextFloat() * 9.0f - 16.0f;
         d.roomDecay = rng.nextFloat() * 0.37f + 0.08f;
         d.roomRng = rng;
-        skipRoom (rng, d.roomDecay, d.roomDb);
+        skipRoomReverb (rng, d.roomDecay, sampleRate);
     }
 
     if (rng.nextFloat() < 0.5f)
@@ -475,7 +474,7 @@ ExampleDraws drawRecordedExample (int instrument, XorshiftRng& rng)
     d.label = instrument;
     d.hitStart = 10584 + (int) (rng.nextFloat() * 0.008f * 44100.0f);
     const float velocity = std::pow (rng.nextFloat(), 0.7f) * 0.65f + 0.35f;
-    d.main = drawRecordedHit (instrument, rng, velocity, 24255);
+    d.main = drawRecordedHit (instrument, rng, velocity, measuredAfterHit);
 
     if (rng.nextFloat() < 0.4f)
     {
@@ -486,6 +485,7 @@ ExampleDraws drawRecordedExample (int instrument, XorshiftRng& rng)
         d.earlier.hit = drawRecordedHit (other, rng, rng.uniform (0.5f, 1.0f), 26460);
         d.earlier.levelDb = rng.uniform (-15.0f, 3.0f);
         d.earlier.offset = d.hitStart - (int) (rng.uniform (0.05f, 0.3f) * 44100.0f);
+        d.earlier.hit.length = std::min (d.earlier.hit.length, d.hitStart + measuredAfterHit - d.earlier.offset);
         d.earlier.present = true;
     }
     if (rng.nextFloat() < 0.25f)
@@ -514,6 +514,7 @@ ExampleDraws drawRecordedExample (int instrument, XorshiftRng& rng)
         d.later.hit = drawRecordedHit (rng.nextInt (numTrainedInstruments), rng, rng.uniform (0.4f, 1.0f), 15434);
         d.later.levelDb = rng.uniform (-10.0f, 3.0f);
         d.later.offset = d.hitStart + t;
+        d.later.hit.length = std::min (d.later.hit.length, measuredAfterHit - t);
         d.later.present = true;
         d.windowLength = std::max (882, t - 44);
     }
@@ -541,7 +542,7 @@ ExampleDraws drawRecordedExample (int instrument, XorshiftRng& rng)
         d.roomDb = rng.uniform (-18.0f, -6.0f);
         d.roomDecay = rng.uniform (0.15f, 0.8f);
         d.roomRng = rng;
-        skipRoom (rng, d.roomDecay, d.roomDb);
+        skipRoomReverb (rng, d.roomDecay, sampleRate);
     }
     if (rng.nextFloat() < 0.4f)
     {
@@ -692,10 +693,9 @@ FeatureVector measure (const SyntheticExample& e)
     // The features read from 25 ms before the hit to its window's end; the band filters are
     // run over that stretch with 200 ms on either side for them to settle, not over the whole
     // buffer (the filtering was a fifth of the training's time).
-    const int margin = 8820;
     const int length = (int) e.samples.size();
-    const int first = std::clamp (e.hitStart - margin, 0, length);
-    const int last = std::clamp (e.hitStart + std::max (e.windowLength, 11025) + margin, first, length);
+    const int first = std::clamp (e.hitStart - filterMargin, 0, length);
+    const int last = std::clamp (e.hitStart + measuredAfterHit, first, length);
     const ThreeBandSplit split (e.samples.data() + first, last - first);
     return extractFeatures (split, e.hitStart - first, e.windowLength);
 }

@@ -169,20 +169,6 @@ TEST (SyntheticTrainingSet, ExamplesEqualTheStepByStepConstruction)
     EXPECT_EQ (covered, 63); // bleed, simultaneous, later hit, tilt, room and noise all ran
 }
 
-TEST (SyntheticTrainingSet, RoomAdvancesTheGeneratorAlikeForAnEmptySignal)
-{
-    // The training steps the generator past a room by running it on nothing.
-    for (float decay : { 0.08f, 0.2f, 0.45f })
-    {
-        SCOPED_TRACE (decay);
-        std::vector<float> nothing, signal (37926, 0.1f);
-        XorshiftRng a { 777 }, b { 777 };
-        applyRoomReverb (nothing, decay, -10.0f, a, 44100.0);
-        applyRoomReverb (signal, decay, -10.0f, b, 44100.0);
-        EXPECT_EQ (a.state, b.state);
-    }
-}
-
 TEST (SyntheticTrainingSet, MixInAddsWithinTheBufferOnly)
 {
     SyntheticExample e;
