@@ -6,21 +6,54 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+bool usableRate (double sampleRate)
+{
+    return sampleRate > 0.0 && std::isfinite (sampleRate);
+}
+
+// A decay that is zero, negative or NaN would divide by zero in the envelope (NaN through the
+// whole signal); the shortest meaningful room stands in for it.
+float usableDecay (float decaySec)
+{
+    const float minDecay = 1.0e-4f;
+    return (decaySec > minDecay && std::isfinite (decaySec)) ? decaySec : minDecay;
+}
+
+int impulseLength (float decay, double sampleRate)
+{
+    return std::max (64, (int) (std::min (0.6, 1.1 * (double) decay) * sampleRate));
+}
+
+// Samples of silence before the tail, from the room's first draw.
+int preDelayOf (XorshiftRng& rng, double sampleRate)
+{
+    const float u = rng.nextFloat();
+    return (int) ((u * 0.007999999f + 0.004f) * (float) sampleRate);
+}
+} // namespace
+
+void skipRoomReverb (XorshiftRng& rng, float decaySec, double sampleRate)
+{
+    if (! usableRate (sampleRate))
+        return;
+    const int irLength = impulseLength (usableDecay (decaySec), sampleRate);
+    const int preDelay = preDelayOf (rng, sampleRate);
+    for (int i = std::max (0, preDelay); i < irLength; ++i)
+        rng.step();
+}
+
 void applyRoomReverb (std::vector<float>& signal, float decaySec, float wetDb, XorshiftRng& rng, double sampleRate)
 {
-    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+    if (! usableRate (sampleRate))
         return;
 
-    // A decay that is zero, negative or NaN would divide by zero in the envelope (NaN through
-    // the whole signal); the shortest meaningful room stands in for it.
-    const float minDecay = 1.0e-4f;
-    const float decay = (decaySec > minDecay && std::isfinite (decaySec)) ? decaySec : minDecay;
-
-    const int irLength = std::max (64, (int) (std::min (0.6, 1.1 * (double) decay) * sampleRate));
+    const float decay = usableDecay (decaySec);
+    const int irLength = impulseLength (decay, sampleRate);
     std::vector<float> ir ((size_t) irLength, 0.0f);
 
-    const float u = rng.nextFloat();
-    const int preDelay = (int) ((u * 0.007999999f + 0.004f) * (float) sampleRate);
+    const int preDelay = preDelayOf (rng, sampleRate);
 
     double energy = 0.0;
     float smoothed = 0.0f;

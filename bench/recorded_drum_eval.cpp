@@ -1,8 +1,9 @@
 // Figures of the analysis on recorded drums: the set that scripts/make-drum-eval-set.sh builds
 // from Debian's drum sound fonts and patches (one-shots and loops with exact ground truth).
 //
-//   recorded_drum_eval DIR [--threads N] [--threshold X] [--verbose]
-//   (--threshold 0 scores the classifier's best guess of every hit)
+//   recorded_drum_eval DIR [--threads N] [--threshold X] [--seed S] [--verbose]
+//   (--threshold 0 scores the classifier's best guess of every hit; --seed trains a classifier
+//   on another training seed instead of the shared one, to tell a change from the draw's luck)
 //
 // Prints, for the one-shots, the classifier's accuracy one hit at a time; for the loops, the
 // onset F-measure (±50 ms), tempo Acc1/Acc2 (4 %), loop-length faults, per-class precision,
@@ -13,6 +14,7 @@
 #include "analysis/HitFeatures.h"
 #include "analysis/KnnClassifier.h"
 #include "training/SharedClassifier.h"
+#include "training/SyntheticTrainingSet.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -347,12 +349,14 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf (stderr, "usage: recorded_drum_eval DIR [--threads N] [--threshold X] [--verbose]\n");
+        std::fprintf (stderr, "usage: recorded_drum_eval DIR [--threads N] [--threshold X] [--seed S] [--verbose]\n");
         return 2;
     }
     const juce::File dir = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     int threads = 0;
     bool verbose = false;
+    bool ownSeed = false;
+    TrainingConfig training;
     AnalysisOptions options;
     for (int i = 2; i < argc; ++i)
     {
@@ -363,13 +367,25 @@ int main (int argc, char** argv)
             verbose = true;
         else if (a == "--threshold" && i + 1 < argc)
             options.confidenceThreshold = (float) std::atof (argv[++i]);
+        else if (a == "--seed" && i + 1 < argc)
+        {
+            training.seed = std::atoll (argv[++i]);
+            ownSeed = true;
+        }
     }
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
     const auto t0 = Clock::now();
-    const auto classifier = getSharedClassifier();
+    std::shared_ptr<KnnClassifier> classifier;
+    if (ownSeed)
+    {
+        classifier = std::make_shared<KnnClassifier>();
+        trainClassifierOnSyntheticHits (*classifier, training, threads);
+    }
+    else
+        classifier = getSharedClassifier();
     std::printf ("training: %.3f s wall\n", std::chrono::duration<double> (Clock::now() - t0).count());
 
     evaluateOneShots (dir, *classifier, formats);

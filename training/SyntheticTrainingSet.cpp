@@ -25,7 +25,22 @@ constexpr int numTrainedInstruments = 19; // every instrument but "other"
 // Instruments that typically ring into the next hit of a loop.
 constexpr int bleedInstruments[9] = { Inst::Kick, Inst::TomL, Inst::Doum, Inst::Conga, Inst::Crash,
                                       Inst::Ride, Inst::HatO, Inst::Snare, Inst::Clap };
+// Cymbals struck with a kit's drums: the closed hat twice as often as the others.
+constexpr int cymbalOverDrums[4] = { Inst::HatC, Inst::HatC, Inst::HatO, Inst::Ride };
 // clang-format on
+
+bool isKitDrum (int inst)
+{
+    return inst == Inst::Kick || inst == Inst::Snare || inst == Inst::Rim || inst == Inst::TomL || inst == Inst::TomM
+           || inst == Inst::TomH;
+}
+
+// The features read from 25 ms before a hit to its window's end (at most 11025 samples); the
+// band filters run over that stretch with this much on either side for them to settle.
+constexpr int filterMargin = 8820;
+// Samples after a hit's start that its measurement reads; a recorded-like example's hits are
+// rendered only this far (the factory examples keep their lengths).
+constexpr int measuredAfterHit = 11025 + filterMargin;
 
 // The two readings of one generator step: an index (high 32 bits) and a float in [0, 1)
 // (high 24 bits), as XorshiftRng::nextInt and XorshiftRng::nextFloat read them.
@@ -155,14 +170,6 @@ void skipNoiseFloor (XorshiftRng& rng)
     rng.state = multiply (skip, rng.state);
 }
 
-void skipRoom (XorshiftRng& rng, float decay, float wetDb)
-{
-    // The room's impulse response is drawn before the signal is looked at, so an empty signal
-    // advances the generator exactly as the real room will.
-    std::vector<float> nothing;
-    applyRoomReverb (nothing, decay, wetDb, rng, sampleRate);
-}
-
 ExampleDraws drawExample (int instrument, XorshiftRng& rng, bool augment)
 {
     ExampleDraws d;
@@ -231,7 +238,7 @@ ExampleDraws drawExample (int instrument, XorshiftRng& rng, bool augment)
         d.roomDb = rng.nextFloat() * 9.0f - 16.0f;
         d.roomDecay = rng.nextFloat() * 0.37f + 0.08f;
         d.roomRng = rng;
-        skipRoom (rng, d.roomDecay, d.roomDb);
+        skipRoomReverb (rng, d.roomDecay, sampleRate);
     }
 
     if (rng.nextFloat() < 0.5f)
@@ -281,9 +288,10 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             p[P::NzMode] = u (0.35f, 0.75f);
             break;
         case Inst::Clap:
+            // hands ring for a moment only: a tail past 200 ms gave claps a crash's length
             p[P::BsColour] = logU (900.0f, 2800.0f);
             p[P::NzColour] = logU (900.0f, 2800.0f);
-            p[P::BsTail] = logU (80.0f, 260.0f);
+            p[P::BsTail] = logU (50.0f, 180.0f);
             break;
         case Inst::Rim:
             // a sharp stick click over a short woody knock
@@ -316,7 +324,7 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
         {
             const bool open = inst == Inst::HatO;
             p[P::MtFreq] = logU (250.0f, 650.0f);
-            p[P::MtHp] = logU (3500.0f, 8500.0f);
+            p[P::MtHp] = logU (3500.0f, 9500.0f);
             p[P::MtDecay] = open ? logU (250.0f, 900.0f) : logU (25.0f, 95.0f);
             p[P::NzLevel] = u (0.4f, 0.95f);
             p[P::NzColour] = logU (5500.0f, 12000.0f);
@@ -326,32 +334,52 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             p[P::TonPitch] = logU (150.0f, 450.0f);
             p[P::TonEnvAmt] = 0.0f;
             p[P::TonDecay] = logU (15.0f, 60.0f);
+            // A hat closed by the foot: the two cymbals meet with a soft chick, a knock of the
+            // closing plates in the low mids under a duller noise that swells over a few
+            // milliseconds. Without it recorded pedal hats sat nearer the snares.
+            if (! open && rng.nextFloat() < 0.35f)
+            {
+                p[P::TonLevel] = u (0.15f, 0.5f);
+                p[P::TonPitch] = logU (200.0f, 600.0f);
+                p[P::TonDecay] = logU (10.0f, 45.0f);
+                p[P::NzAttack] = u (2.0f, 15.0f);
+                p[P::NzColour] = logU (4000.0f, 9000.0f);
+                p[P::NzMode] = u (0.45f, 0.85f);
+            }
             break;
         }
         case Inst::Ride:
-            // a pinging bow over a noisy wash, with partials in the mid band
-            p[P::MtLevel] = u (0.5f, 0.9f);
+            // a stick's bright wash that falls fast over bell partials in 3-8 kHz ringing on
+            // beneath it, and a faint stick thud: a little darker than a hat and far longer, a
+            // smooth decay rather than a beating one, and not much purer in tone than a hat
+            // once the wash is in. Partials low in the mid band made every recorded-like ride
+            // darker than rides measure, and those went to the closed hats.
+            p[P::MtLevel] = u (0.4f, 0.8f);
             p[P::MtFreq] = logU (300.0f, 750.0f);
-            p[P::MtHp] = logU (1500.0f, 4200.0f);
-            p[P::MtLp] = logU (7000.0f, 14000.0f);
-            p[P::MtDecay] = logU (600.0f, 2200.0f);
-            p[P::NzLevel] = u (0.3f, 0.7f);
-            p[P::NzColour] = logU (2500.0f, 7500.0f);
-            p[P::NzDecay] = logU (150.0f, 900.0f);
-            p[P::NzMode] = u (0.45f, 0.8f);
-            p[P::TonLevel] = u (0.1f, 0.5f);
-            p[P::TonPitch] = logU (400.0f, 1100.0f);
+            p[P::MtHp] = logU (2500.0f, 6500.0f);
+            p[P::MtLp] = logU (8000.0f, 15000.0f);
+            p[P::MtDecay] = logU (500.0f, 2000.0f);
+            p[P::MtDetune] = u (0.0f, 6.0f);
+            p[P::NzLevel] = u (0.35f, 0.75f);
+            p[P::NzColour] = logU (5000.0f, 10000.0f);
+            p[P::NzDecay] = logU (100.0f, 400.0f);
+            p[P::NzMode] = u (0.6f, 0.95f);
+            p[P::TonLevel] = u (0.0f, 0.06f);
+            p[P::TonPitch] = logU (150.0f, 450.0f);
             p[P::TonEnvAmt] = 0.0f;
-            p[P::TonDecay] = logU (200.0f, 900.0f);
+            p[P::TonDecay] = logU (15.0f, 60.0f);
             break;
         case Inst::Crash:
             // a dark, broad wash that falls fast from the strike into a long tail, with quiet
             // partials under it: a brighter, shorter wash with louder tone or metal layers, or any
             // burst re-attack, gave it the outline of a clap's noise and recorded crashes were
-            // named clap
+            // named clap. The wash spreads over the first milliseconds, falls some 10 dB in the
+            // first 30 ms (a wash ringing at full level for a tenth of a second measured unlike
+            // recorded crashes), and its pitch is a hint at most.
             p[P::NzLevel] = u (0.6f, 1.0f);
+            p[P::NzAttack] = u (0.0f, 10.0f);
             p[P::NzColour] = logU (800.0f, 3500.0f);
-            p[P::NzDecay] = logU (150.0f, 900.0f);
+            p[P::NzDecay] = logU (70.0f, 450.0f);
             p[P::NzMode] = u (0.3f, 0.65f);
             p[P::NzQ] = u (0.35f, 0.8f);
             p[P::MtLevel] = u (0.15f, 0.5f);
@@ -359,7 +387,7 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             p[P::MtHp] = logU (800.0f, 3200.0f);
             p[P::MtLp] = logU (8000.0f, 16000.0f);
             p[P::MtDecay] = logU (1200.0f, 3000.0f);
-            p[P::TonLevel] = u (0.1f, 0.4f);
+            p[P::TonLevel] = u (0.03f, 0.25f);
             p[P::TonPitch] = logU (350.0f, 900.0f);
             p[P::TonEnvAmt] = 0.0f;
             p[P::TonDecay] = logU (150.0f, 600.0f);
@@ -368,11 +396,12 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
         case Inst::Shaker:
             if (rng.nextFloat() < 0.5f)
             {
-                // a single shake: a swelling noise burst
+                // a single shake: a swelling noise burst, from a maraca's grains that stop
+                // as they arrive to a long shaker's rustle
                 p[P::BsLevel] = 0.0f;
                 p[P::NzLevel] = 1.0f;
-                p[P::NzAttack] = u (8.0f, 25.0f);
-                p[P::NzDecay] = logU (12.0f, 110.0f);
+                p[P::NzAttack] = u (6.0f, 25.0f);
+                p[P::NzDecay] = logU (4.0f, 110.0f);
                 p[P::NzColour] = logU (4500.0f, 11000.0f);
                 p[P::NzMode] = u (0.75f, 1.0f);
                 p[P::NzQ] = u (0.5f, 1.2f);
@@ -445,14 +474,18 @@ ExampleDraws drawRecordedExample (int instrument, XorshiftRng& rng)
     d.label = instrument;
     d.hitStart = 10584 + (int) (rng.nextFloat() * 0.008f * 44100.0f);
     const float velocity = std::pow (rng.nextFloat(), 0.7f) * 0.65f + 0.35f;
-    d.main = drawRecordedHit (instrument, rng, velocity, 24255);
+    d.main = drawRecordedHit (instrument, rng, velocity, measuredAfterHit);
 
-    if (rng.nextFloat() < 0.3f)
+    if (rng.nextFloat() < 0.4f)
     {
-        const int other = bleedInstruments[rng.nextInt (9)];
+        // A loop repeats its drums: often the hit ringing into this one is the same drum's
+        // last stroke (a ride's or a hat's eighths, a shaker's sixteenths).
+        const bool repeat = rng.nextFloat() < 0.4f;
+        const int other = repeat ? instrument : bleedInstruments[rng.nextInt (9)];
         d.earlier.hit = drawRecordedHit (other, rng, rng.uniform (0.5f, 1.0f), 26460);
         d.earlier.levelDb = rng.uniform (-15.0f, 3.0f);
         d.earlier.offset = d.hitStart - (int) (rng.uniform (0.05f, 0.3f) * 44100.0f);
+        d.earlier.hit.length = std::min (d.earlier.hit.length, d.hitStart + measuredAfterHit - d.earlier.offset);
         d.earlier.present = true;
     }
     if (rng.nextFloat() < 0.25f)
@@ -465,12 +498,23 @@ ExampleDraws drawRecordedExample (int instrument, XorshiftRng& rng)
         d.simultaneous.offset = d.hitStart + (int) (rng.uniform (-0.01f, 0.006f) * 44100.0f);
         d.simultaneous.present = d.simultaneous.hit.instrument != instrument;
     }
+    else if (isKitDrum (instrument) && rng.nextFloat() < 0.4f)
+    {
+        // A drum of a played kit is struck with a hat or cymbal far more often than alone, and
+        // the cymbal's peak may come close to the drum's own.
+        const int other = cymbalOverDrums[rng.nextInt (4)];
+        d.simultaneous.hit = drawRecordedHit (other, rng, rng.uniform (0.4f, 1.0f), 19845);
+        d.simultaneous.levelDb = -rng.uniform (3.0f, 16.0f);
+        d.simultaneous.offset = d.hitStart + (int) (rng.uniform (-0.01f, 0.006f) * 44100.0f);
+        d.simultaneous.present = d.simultaneous.hit.instrument != instrument;
+    }
     if (rng.nextFloat() < 0.3f)
     {
         const int t = (int) (rng.uniform (0.06f, 0.3f) * 44100.0f);
         d.later.hit = drawRecordedHit (rng.nextInt (numTrainedInstruments), rng, rng.uniform (0.4f, 1.0f), 15434);
         d.later.levelDb = rng.uniform (-10.0f, 3.0f);
         d.later.offset = d.hitStart + t;
+        d.later.hit.length = std::min (d.later.hit.length, measuredAfterHit - t);
         d.later.present = true;
         d.windowLength = std::max (882, t - 44);
     }
@@ -498,7 +542,7 @@ ExampleDraws drawRecordedExample (int instrument, XorshiftRng& rng)
         d.roomDb = rng.uniform (-18.0f, -6.0f);
         d.roomDecay = rng.uniform (0.15f, 0.8f);
         d.roomRng = rng;
-        skipRoom (rng, d.roomDecay, d.roomDb);
+        skipRoomReverb (rng, d.roomDecay, sampleRate);
     }
     if (rng.nextFloat() < 0.4f)
     {
@@ -649,10 +693,9 @@ FeatureVector measure (const SyntheticExample& e)
     // The features read from 25 ms before the hit to its window's end; the band filters are
     // run over that stretch with 200 ms on either side for them to settle, not over the whole
     // buffer (the filtering was a fifth of the training's time).
-    const int margin = 8820;
     const int length = (int) e.samples.size();
-    const int first = std::clamp (e.hitStart - margin, 0, length);
-    const int last = std::clamp (e.hitStart + std::max (e.windowLength, 11025) + margin, first, length);
+    const int first = std::clamp (e.hitStart - filterMargin, 0, length);
+    const int last = std::clamp (e.hitStart + measuredAfterHit, first, length);
     const ThreeBandSplit split (e.samples.data() + first, last - first);
     return extractFeatures (split, e.hitStart - first, e.windowLength);
 }
@@ -716,13 +759,16 @@ void trainClassifierOnSyntheticHits (KnnClassifier& classifier, const TrainingCo
             draws.push_back (drawExample (c, rng, augment));
         }
 
-    // The recorded-like examples come from a generator of their own, so the examples above
-    // stay what they were.
+    // The recorded-like examples come from generators of their own, one per instrument, so the
+    // examples above stay what they were and reshaping one instrument's drums leaves every
+    // other instrument's examples as they were drawn.
     const int recordedPerClass = std::clamp (config.recordedExamplesPerClass, 0, 1 << 20);
-    XorshiftRng recordedRng = makeTrainingGenerator (config.seed ^ 0x5245434F52444544LL);
     for (int c = 0; c < numTrainedInstruments; ++c)
+    {
+        XorshiftRng recordedRng = makeTrainingGenerator (config.seed ^ 0x5245434F52444544LL ^ ((std::int64_t) c << 40));
         for (int i = 0; i < recordedPerClass; ++i)
             draws.push_back (drawRecordedExample (c, recordedRng));
+    }
 
     // Rendering and measuring need no generator: a fixed partition into pre-sized slots gives
     // the one-thread result whatever the thread count.

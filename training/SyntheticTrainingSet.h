@@ -19,9 +19,10 @@ struct TrainingConfig
     int examplesPerClass = 90;
     float augmentProbability = 0.55f; // chance that an example gets the disturbances
     std::int64_t seed = 2026;
-    // further examples per instrument modelled on recorded drums (reshaped patches and what
-    // microphones, rooms and mixing do to them), from a generator of their own
-    int recordedExamplesPerClass = 60;
+    // further examples per instrument modelled on recorded drums (reshaped patches, the kit
+    // around them and what microphones, rooms and mixing do to them), from generators of their
+    // own, one per instrument
+    int recordedExamplesPerClass = 90;
 };
 
 struct SyntheticExample

@@ -58,3 +58,21 @@ TEST (RoomReverb, AddsAUnitEnergyTailScaledByTheWetLevel)
     EXPECT_EQ (again, signal);
     EXPECT_EQ (rng.state, rng2.state);
 }
+
+// The training draws every example's randomness before rendering: skipping a room must leave the
+// generator where applying it does, for degenerate rooms and rates too.
+TEST (RoomReverb, SkippingAdvancesTheGeneratorAsTheRoomDoes)
+{
+    for (double rate : { 44100.0, 48000.0, 0.0 })
+        for (float decay : { 0.08f, 0.2f, 0.45f, 0.8f, 0.0f, std::nanf ("") })
+        {
+            SCOPED_TRACE (::testing::Message() << rate << " Hz, " << decay << " s");
+            std::vector<float> signal (37926, 0.1f), nothing;
+            XorshiftRng skipped { 777 }, applied { 777 }, appliedToNothing { 777 };
+            skipRoomReverb (skipped, decay, rate);
+            applyRoomReverb (signal, decay, -10.0f, applied, rate);
+            applyRoomReverb (nothing, decay, -10.0f, appliedToNothing, rate);
+            EXPECT_EQ (skipped.state, applied.state);
+            EXPECT_EQ (skipped.state, appliedToNothing.state);
+        }
+}

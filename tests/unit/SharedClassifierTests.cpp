@@ -24,7 +24,7 @@ TEST (SharedClassifier, TrainedOnceForAllCallersAndNamesHeldOutHits)
     for (const auto& c : got)
         EXPECT_EQ (c, classifier);
     EXPECT_TRUE (classifier->isFinalised());
-    EXPECT_EQ (classifier->getNumExamples(), 19 * (90 + 60)); // factory-like and recorded-like examples
+    EXPECT_EQ (classifier->getNumExamples(), 19 * (90 + 90)); // factory-like and recorded-like examples
 
     // The quality benchmark measures about 84 % on such sets; this floor only catches a
     // training or feature fault, not an honest change of a few points.

@@ -169,20 +169,6 @@ TEST (SyntheticTrainingSet, ExamplesEqualTheStepByStepConstruction)
     EXPECT_EQ (covered, 63); // bleed, simultaneous, later hit, tilt, room and noise all ran
 }
 
-TEST (SyntheticTrainingSet, RoomAdvancesTheGeneratorAlikeForAnEmptySignal)
-{
-    // The training steps the generator past a room by running it on nothing.
-    for (float decay : { 0.08f, 0.2f, 0.45f })
-    {
-        SCOPED_TRACE (decay);
-        std::vector<float> nothing, signal (37926, 0.1f);
-        XorshiftRng a { 777 }, b { 777 };
-        applyRoomReverb (nothing, decay, -10.0f, a, 44100.0);
-        applyRoomReverb (signal, decay, -10.0f, b, 44100.0);
-        EXPECT_EQ (a.state, b.state);
-    }
-}
-
 TEST (SyntheticTrainingSet, MixInAddsWithinTheBufferOnly)
 {
     SyntheticExample e;
@@ -227,6 +213,28 @@ TEST (SyntheticTrainingSet, TrainingIsReproducibleAndIndependentOfTheThreadCount
     trainClassifierOnSyntheticHits (empty, { 0, 0.55f, 2026, 0 }, 4);
     EXPECT_EQ (empty.getNumExamples(), 0);
     EXPECT_FALSE (empty.isFinalised());
+}
+
+// Each instrument's recorded-like examples come from a generator of its own: asking for more of
+// them extends every instrument's list and leaves its first examples as they were, so reshaping
+// one instrument's drums cannot reshuffle the others' examples.
+TEST (SyntheticTrainingSet, EachInstrumentsRecordedLikeExamplesKeepTheirDraws)
+{
+    KnnClassifier one, two;
+    trainClassifierOnSyntheticHits (one, { 0, 0.55f, 2026, 1 }, 4);
+    trainClassifierOnSyntheticHits (two, { 0, 0.55f, 2026, 2 }, 4);
+    ASSERT_EQ (one.getNumExamples(), 19);
+    ASSERT_EQ (two.getNumExamples(), 38);
+    for (int c = 0; c < 19; ++c)
+    {
+        SCOPED_TRACE (c);
+        const auto& first = one.getExamples()[(size_t) c];
+        const auto& again = two.getExamples()[(size_t) (2 * c)];
+        EXPECT_EQ (first.label, c);
+        EXPECT_EQ (again.label, c);
+        EXPECT_TRUE (std::equal (std::begin (first.features.values), std::end (first.features.values),
+                                 std::begin (again.features.values)));
+    }
 }
 
 // The recorded-like examples measure the way acoustic drums do, where the factory sounds do
