@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -861,4 +862,72 @@ TEST (HitClassification, NoHatIsAddedWithoutConfidentHatsToCompareWith)
         EXPECT_EQ (hatUnderLast (c.loop), 0.0f);
     }
     EXPECT_TRUE (findCoincidentHats ({}, {}).empty());
+}
+
+namespace
+{
+// A two-bar loop at 120 BPM written one eighth note (0.25 s) per character: 'h' a hat alone,
+// 'k' a kick carrying a hat, 's' a snare (high-band rise, no hat found), 'q' a snare with no
+// high-band rise, 'b' a kick with no hat, '.' no onset. swingSec delays every off-beat eighth.
+std::vector<bool> hatPatternGaps (const std::string& pattern, double swingSec = 0.0, double beatSec = 0.5)
+{
+    std::vector<Onset> onsets;
+    std::vector<bool> hasHat;
+    for (size_t i = 0; i < pattern.size(); ++i)
+    {
+        const char c = pattern[i];
+        if (c == '.')
+            continue;
+        Onset o;
+        o.time = 0.25 * (double) i + (i % 2 == 1 ? swingSec : 0.0);
+        o.strength = 1.0f;
+        o.bandStrength[2] = c == 'q' ? 0.0f : 1.0f;
+        onsets.push_back (o);
+        hasHat.push_back (c == 'h' || c == 'k');
+    }
+    return findHatPatternGaps (onsets, hasHat, beatSec);
+}
+
+// The pattern's characters that are marked, as a string of the same length ('x' marked).
+std::string markedGaps (const std::string& pattern, double swingSec = 0.0, double beatSec = 0.5)
+{
+    const auto gaps = hatPatternGaps (pattern, swingSec, beatSec);
+    std::string out;
+    size_t g = 0;
+    for (char c : pattern)
+        out += c == '.' ? '.' : (gaps[g++] ? 'x' : '-');
+    return out;
+}
+} // namespace
+
+TEST (HitClassification, AHatPatternGoesOnUnderTheDrumsInIt)
+{
+    struct Case
+    {
+        const char* what;
+        const char* pattern;
+        double swingSec;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "eighth hats go on under the snare", "khshkhshkhshkhsh", 0.0, "--x---x---x---x-" },
+        { "and under a kick where none was found", "bhshkhshbhshkhsh", 0.0, "--x---x-x-x---x-" },
+        { "swung off-beats still frame the snare", "khshkhshkhshkhsh", 0.04, "--x---x---x---x-" },
+        { "a snare alone, the hats paused around it", "khs.khs.khshkhsh", 0.0, "---.---.--x---x-" },
+        { "no rise in the high band, no hat", "khqhkhqhkhshkhsh", 0.0, "----------x---x-" },
+        { "off-beat hats leave the beats to the kick", "bhshbhshbhshbhsh", 0.0, "----------------" },
+        { "hats every other beat do not fill the beats between", "k.s.k.s.k.s.k.s.", 0.0, "-.-.-.-.-.-.-.-." },
+        { "no hats at all", "b.s.b.s.bbs.b.s.", 0.0, "-.-.-.-.---.-.-." },
+        { "the loop's ends have one neighbour", "shhhkhhhkhhhkhhs", 0.0, "----------------" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (markedGaps (c.pattern, c.swingSec), c.expected);
+    }
+    // Off the grid by more than a fifth of an eighth note: no pattern.
+    EXPECT_EQ (markedGaps ("khshkhshkhshkhsh", 0.06), "----------------");
+    for (double beat : { 0.0, -0.5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+        EXPECT_EQ (markedGaps ("khshkhshkhshkhsh", 0.0, beat), "----------------") << beat;
+    EXPECT_TRUE (findHatPatternGaps ({}, {}, 0.5).empty());
 }
