@@ -208,6 +208,9 @@ constexpr double maxGridToleranceSec = 0.06;
 // Share of the onsets at one place in the beat that must carry a hat for the pattern to count
 // as playing there: off-beat hats must not fill the beats between them.
 constexpr float minHatShareAtBeatPosition = 0.2f;
+
+// Beats on either side whose same place is compared: the pattern of this part of the loop.
+constexpr int beatsCompared = 16;
 } // namespace
 
 std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features)
@@ -239,12 +242,23 @@ std::vector<bool> findHatPatternGaps (const std::vector<Onset>& onsets, const st
     const double step = 0.5 * beatSec;
     const double tolerance = std::min (gridToleranceShare * step, maxGridToleranceSec);
 
-    // Onsets are in time order, but a search over all of them keeps this independent of it.
-    const auto hatNear = [&] (double t) {
-        for (size_t j = 0; j < n; ++j)
-            if (hasHat[j] && std::abs (onsets[j].time - t) <= tolerance)
-                return true;
-        return false;
+    // (time, carries a hat) in time order, whatever order the onsets come in.
+    std::vector<std::pair<double, bool>> byTime;
+    byTime.reserve (n);
+    for (size_t i = 0; i < n; ++i)
+        if (std::isfinite (onsets[i].time))
+            byTime.push_back ({ onsets[i].time, hasHat[i] });
+    std::sort (byTime.begin(), byTime.end());
+    // Onsets within the tolerance of t: (with a hat, all).
+    const auto near = [&] (double t) {
+        auto it = std::lower_bound (byTime.begin(), byTime.end(), std::make_pair (t - tolerance, false));
+        int hats = 0, all = 0;
+        for (; it != byTime.end() && it->first <= t + tolerance; ++it)
+        {
+            ++all;
+            hats += it->second ? 1 : 0;
+        }
+        return std::make_pair (hats, all);
     };
     for (size_t i = 0; i < n; ++i)
     {
@@ -252,18 +266,17 @@ std::vector<bool> findHatPatternGaps (const std::vector<Onset>& onsets, const st
         const float high = onsets[i].bandStrength[2];
         if (hasHat[i] || ! std::isfinite (t) || ! (std::isfinite (high) && high > 0.0f))
             continue;
-        if (! hatNear (t - step) || ! hatNear (t + step))
+        if (near (t - step).first == 0 || near (t + step).first == 0)
             continue;
-        // The same place in other beats.
+        // The same place in the beats around it.
         int there = 0, withHat = 0;
-        for (size_t j = 0; j < n; ++j)
+        for (int k = -beatsCompared; k <= beatsCompared; ++k)
         {
-            const double beats = (onsets[j].time - t) / beatSec;
-            const double whole = std::round (beats);
-            if (j == i || whole == 0.0 || ! (std::abs (beats - whole) * beatSec <= tolerance))
+            if (k == 0)
                 continue;
-            ++there;
-            withHat += hasHat[j] ? 1 : 0;
+            const auto [hats, all] = near (t + k * beatSec);
+            withHat += hats;
+            there += all;
         }
         gaps[i] = withHat > 0 && (float) withHat >= minHatShareAtBeatPosition * (float) there;
     }

@@ -925,6 +925,18 @@ TEST (HitClassification, AHatPatternGoesOnUnderTheDrumsInIt)
         SCOPED_TRACE (c.what);
         EXPECT_EQ (markedGaps (c.pattern, c.swingSec), c.expected);
     }
+    // Only the 16 beats on either side count: a snare right after 20 beats of hats on every
+    // eighth gets one, a snare 17 beats into a part with off-beat hats alone does not.
+    std::string sections;
+    for (int i = 0; i < 20; ++i)
+        sections += "kh";
+    sections += "sh";
+    for (int i = 0; i < 16; ++i)
+        sections += "bh";
+    sections += "sh";
+    const auto sectionGaps = markedGaps (sections);
+    EXPECT_EQ (sectionGaps[40], 'x');
+    EXPECT_EQ (sectionGaps[74], '-');
     // Off the grid by more than a fifth of an eighth note: no pattern.
     EXPECT_EQ (markedGaps ("khshkhshkhshkhsh", 0.06), "----------------");
     for (double beat : { 0.0, -0.5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
