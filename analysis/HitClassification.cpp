@@ -233,12 +233,12 @@ std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const s
     return hatConfidence;
 }
 
-std::vector<bool> findHatPatternGaps (const std::vector<Onset>& onsets, const std::vector<bool>& hasHat, double beatSec)
+std::vector<bool> findHatPattern (const std::vector<Onset>& onsets, const std::vector<bool>& hasHat, double beatSec)
 {
     const size_t n = std::min (onsets.size(), hasHat.size());
-    std::vector<bool> gaps (hasHat.size(), false);
+    std::vector<bool> inPattern (hasHat.size(), false);
     if (! (std::isfinite (beatSec) && beatSec > 0.0))
-        return gaps;
+        return inPattern;
     const double step = 0.5 * beatSec;
     const double tolerance = std::min (gridToleranceShare * step, maxGridToleranceSec);
 
@@ -264,7 +264,7 @@ std::vector<bool> findHatPatternGaps (const std::vector<Onset>& onsets, const st
     {
         const double t = onsets[i].time;
         const float high = onsets[i].bandStrength[2];
-        if (hasHat[i] || ! std::isfinite (t) || ! (std::isfinite (high) && high > 0.0f))
+        if (! std::isfinite (t) || ! (std::isfinite (high) && high > 0.0f))
             continue;
         if (near (t - step).first == 0 || near (t + step).first == 0)
             continue;
@@ -278,9 +278,9 @@ std::vector<bool> findHatPatternGaps (const std::vector<Onset>& onsets, const st
             withHat += hats;
             there += all;
         }
-        gaps[i] = withHat > 0 && (float) withHat >= minHatShareAtBeatPosition * (float) there;
+        inPattern[i] = withHat > 0 && (float) withHat >= minHatShareAtBeatPosition * (float) there;
     }
-    return gaps;
+    return inPattern;
 }
 
 float getMinHitSpacingMs (int inst) noexcept
@@ -358,18 +358,25 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
         hasHat[(size_t) i] = std::find (c.begin(), c.end(), (int) Inst::HatC) != c.end();
     }
 
-    // A hat pattern that runs through an onset of another drum goes on under it, as sure as
-    // the loop's own hats: over a snare or clap the high band alone cannot tell.
+    // A hat pattern that runs through an onset goes on there, as sure as the loop's own hats:
+    // under a snare or clap, where the high band alone cannot tell, and at a hat the k-NN was
+    // unsure of.
+    std::vector<float> hatInPattern ((size_t) numOnsets, 0.0f);
     const float hatPatternConfidence = findReferenceHats (onsets.onsets, onsetFeatures).confidence;
     if (hatPatternConfidence > 0.0f && result.bpm > 0.0 && std::isfinite (result.bpm))
     {
-        const auto gaps = findHatPatternGaps (onsets.onsets, hasHat, 60.0 / result.bpm);
+        const auto inPattern = findHatPattern (onsets.onsets, hasHat, 60.0 / result.bpm);
         for (int i = 0; i < numOnsets; ++i)
-            if (gaps[(size_t) i] && (int) candidates[(size_t) i].size() < maxHitsPerOnset)
+        {
+            if (! inPattern[(size_t) i])
+                continue;
+            hatInPattern[(size_t) i] = hatPatternConfidence;
+            if (! hasHat[(size_t) i] && (int) candidates[(size_t) i].size() < maxHitsPerOnset)
             {
                 candidates[(size_t) i].push_back (Inst::HatC);
                 hatUnder[(size_t) i] = hatPatternConfidence;
             }
+        }
     }
 
     std::vector<HitJob> jobs;
@@ -405,7 +412,9 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
         auto& hit = hits[j];
         hit.features = of.features;
         hit.suggestion = jobs[j].inst;
-        hit.confidence = calibratedConfidence (of.knn.confidence);
+        hit.confidence = calibratedConfidence (jobs[j].inst == Inst::HatC
+                                                   ? std::max (of.knn.confidence, hatInPattern[(size_t) jobs[j].onset])
+                                                   : of.knn.confidence);
         hit.runnerUp = of.knn.second;
         hit.runnerUpScore = of.knn.secondScore;
         hit.level = measureHitLevel (jobs[j].inst, mono, of.startSample);

@@ -866,9 +866,10 @@ TEST (HitClassification, NoHatIsAddedWithoutConfidentHatsToCompareWith)
 
 namespace
 {
-// A two-bar loop at 120 BPM written one eighth note (0.25 s) per character: 'h' a hat alone,
-// 'k' a kick carrying a hat, 's' a snare (high-band rise, no hat found), 'q' a snare with no
+// A loop at 120 BPM written one eighth note (0.25 s) per character: 'h' a hat alone, 'k' a
+// kick carrying a hat, 's' a snare (high-band rise, no hat found), 'q' a snare with no
 // high-band rise, 'b' a kick with no hat, '.' no onset. swingSec delays every off-beat eighth.
+// A hat inside the pattern is marked as well: that makes an unsure one sure.
 std::vector<bool> hatPatternGaps (const std::string& pattern, double swingSec = 0.0, double beatSec = 0.5)
 {
     std::vector<Onset> onsets;
@@ -885,10 +886,10 @@ std::vector<bool> hatPatternGaps (const std::string& pattern, double swingSec = 
         onsets.push_back (o);
         hasHat.push_back (c == 'h' || c == 'k');
     }
-    return findHatPatternGaps (onsets, hasHat, beatSec);
+    return findHatPattern (onsets, hasHat, beatSec);
 }
 
-// The pattern's characters that are marked, as a string of the same length ('x' marked).
+// The pattern with every onset shown as marked ('x') or not ('-').
 std::string markedGaps (const std::string& pattern, double swingSec = 0.0, double beatSec = 0.5)
 {
     const auto gaps = hatPatternGaps (pattern, swingSec, beatSec);
@@ -910,15 +911,15 @@ TEST (HitClassification, AHatPatternGoesOnUnderTheDrumsInIt)
         const char* expected;
     };
     const Case cases[] = {
-        { "eighth hats go on under the snare", "khshkhshkhshkhsh", 0.0, "--x---x---x---x-" },
+        { "eighth hats go on under the snare", "khshkhshkhshkhsh", 0.0, "--x-x-x-x-x-x-x-" },
         { "and under a kick where none was found", "bhshkhshbhshkhsh", 0.0, "--x---x-x-x---x-" },
-        { "swung off-beats still frame the snare", "khshkhshkhshkhsh", 0.04, "--x---x---x---x-" },
-        { "a snare alone, the hats paused around it", "khs.khs.khshkhsh", 0.0, "---.---.--x---x-" },
-        { "no rise in the high band, no hat", "khqhkhqhkhshkhsh", 0.0, "----------x---x-" },
+        { "swung off-beats still frame the snare", "khshkhshkhshkhsh", 0.04, "--x-x-x-x-x-x-x-" },
+        { "a snare alone, the hats paused around it", "khs.khs.khshkhsh", 0.0, "---.---.--x-x-x-" },
+        { "no rise in the high band, no hat", "khqhkhqhkhshkhsh", 0.0, "----x---x-x-x-x-" },
         { "off-beat hats leave the beats to the kick", "bhshbhshbhshbhsh", 0.0, "----------------" },
         { "hats every other beat do not fill the beats between", "k.s.k.s.k.s.k.s.", 0.0, "-.-.-.-.-.-.-.-." },
         { "no hats at all", "b.s.b.s.bbs.b.s.", 0.0, "-.-.-.-.---.-.-." },
-        { "the loop's ends have one neighbour", "shhhkhhhkhhhkhhs", 0.0, "----------------" },
+        { "the loop's ends have one neighbour", "shhhkhhhkhhhkhhs", 0.0, "--xxxxxxxxxxxx--" },
     };
     for (const auto& c : cases)
     {
@@ -941,5 +942,5 @@ TEST (HitClassification, AHatPatternGoesOnUnderTheDrumsInIt)
     EXPECT_EQ (markedGaps ("khshkhshkhshkhsh", 0.06), "----------------");
     for (double beat : { 0.0, -0.5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
         EXPECT_EQ (markedGaps ("khshkhshkhshkhsh", 0.0, beat), "----------------") << beat;
-    EXPECT_TRUE (findHatPatternGaps ({}, {}, 0.5).empty());
+    EXPECT_TRUE (findHatPattern ({}, {}, 0.5).empty());
 }
