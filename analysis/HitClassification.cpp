@@ -167,10 +167,18 @@ constexpr float minHatRiseShare = 0.5f;
 constexpr float minReferenceHatConfidence = 0.3f;
 } // namespace
 
-std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features)
+namespace
+{
+struct HatReference
+{
+    float strength = 0.0f;   // median high-band rise
+    float confidence = 0.0f; // median k-NN confidence
+};
+
+// The loop's own sure closed hats, or all 0 with fewer than two of them.
+HatReference findReferenceHats (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features)
 {
     const size_t n = std::min (onsets.size(), features.size());
-    std::vector<float> hatConfidence (features.size(), 0.0f);
     std::vector<float> hatStrengths, hatConfidences;
     for (size_t i = 0; i < n; ++i)
     {
@@ -183,10 +191,34 @@ std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const s
         }
     }
     if (hatStrengths.size() < 2)
-        return hatConfidence;
-    const float reference = quantile (std::move (hatStrengths), 0.5f);
-    const float typicalConfidence = quantile (std::move (hatConfidences), 0.5f);
-    if (! (reference > 0.0f))
+        return {};
+    HatReference r;
+    r.strength = quantile (std::move (hatStrengths), 0.5f);
+    r.confidence = quantile (std::move (hatConfidences), 0.5f);
+    if (! (r.strength > 0.0f))
+        return {};
+    return r;
+}
+
+// How far from a grid point an onset may lie and still sit on it: swing moves the off-beat
+// eighth by up to a fifth of its length.
+constexpr double gridToleranceShare = 0.2;
+constexpr double maxGridToleranceSec = 0.06;
+
+// Share of the onsets at one place in the beat that must carry a hat for the pattern to count
+// as playing there: off-beat hats must not fill the beats between them.
+constexpr float minHatShareAtBeatPosition = 0.2f;
+
+// Beats on either side whose same place is compared: the pattern of this part of the loop.
+constexpr int beatsCompared = 16;
+} // namespace
+
+std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features)
+{
+    const size_t n = std::min (onsets.size(), features.size());
+    std::vector<float> hatConfidence (features.size(), 0.0f);
+    const HatReference reference = findReferenceHats (onsets, features);
+    if (! (reference.strength > 0.0f))
         return hatConfidence;
     for (size_t i = 0; i < n; ++i)
     {
@@ -195,10 +227,60 @@ std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const s
         // own noise rises there as strongly as a hat, so over them the rise proves nothing.
         const bool under = isTrainedInst (best) && levelBandOf[best] == lowBand;
         const float strength = onsets[i].bandStrength[2];
-        if (under && strength >= minHatRiseShare * reference && std::isfinite (strength))
-            hatConfidence[i] = typicalConfidence * std::min (1.0f, strength / reference);
+        if (under && strength >= minHatRiseShare * reference.strength && std::isfinite (strength))
+            hatConfidence[i] = reference.confidence * std::min (1.0f, strength / reference.strength);
     }
     return hatConfidence;
+}
+
+std::vector<bool> findHatPattern (const std::vector<Onset>& onsets, const std::vector<bool>& hasHat, double beatSec)
+{
+    const size_t n = std::min (onsets.size(), hasHat.size());
+    std::vector<bool> inPattern (hasHat.size(), false);
+    if (! (std::isfinite (beatSec) && beatSec > 0.0))
+        return inPattern;
+    const double step = 0.5 * beatSec;
+    const double tolerance = std::min (gridToleranceShare * step, maxGridToleranceSec);
+
+    // (time, carries a hat) in time order, whatever order the onsets come in.
+    std::vector<std::pair<double, bool>> byTime;
+    byTime.reserve (n);
+    for (size_t i = 0; i < n; ++i)
+        if (std::isfinite (onsets[i].time))
+            byTime.push_back ({ onsets[i].time, hasHat[i] });
+    std::sort (byTime.begin(), byTime.end());
+    // Onsets within the tolerance of t: (with a hat, all).
+    const auto near = [&] (double t) {
+        auto it = std::lower_bound (byTime.begin(), byTime.end(), std::make_pair (t - tolerance, false));
+        int hats = 0, all = 0;
+        for (; it != byTime.end() && it->first <= t + tolerance; ++it)
+        {
+            ++all;
+            hats += it->second ? 1 : 0;
+        }
+        return std::make_pair (hats, all);
+    };
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double t = onsets[i].time;
+        const float high = onsets[i].bandStrength[2];
+        if (! std::isfinite (t) || ! (std::isfinite (high) && high > 0.0f))
+            continue;
+        if (near (t - step).first == 0 || near (t + step).first == 0)
+            continue;
+        // The same place in the beats around it.
+        int there = 0, withHat = 0;
+        for (int k = -beatsCompared; k <= beatsCompared; ++k)
+        {
+            if (k == 0)
+                continue;
+            const auto [hats, all] = near (t + k * beatSec);
+            withHat += hats;
+            there += all;
+        }
+        inPattern[i] = withHat > 0 && (float) withHat >= minHatShareAtBeatPosition * (float) there;
+    }
+    return inPattern;
 }
 
 float getMinHitSpacingMs (int inst) noexcept
@@ -266,10 +348,40 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     const int numOnsets = (int) onsetFeatures.size();
     const std::vector<float> thresholds = s.ran ? componentThresholds (s, onsetFeatures) : std::vector<float>();
 
-    const std::vector<float> hatUnder = findCoincidentHats (onsets.onsets, onsetFeatures);
+    std::vector<float> hatUnder = findCoincidentHats (onsets.onsets, onsetFeatures);
+    std::vector<std::vector<int>> candidates ((size_t) numOnsets);
+    std::vector<bool> hasHat ((size_t) numOnsets, false);
+    for (int i = 0; i < numOnsets; ++i)
+    {
+        candidates[(size_t) i] = candidateInstruments (i, onsetFeatures[(size_t) i], s, thresholds, hatUnder[(size_t) i] > 0.0f);
+        const auto& c = candidates[(size_t) i];
+        hasHat[(size_t) i] = std::find (c.begin(), c.end(), (int) Inst::HatC) != c.end();
+    }
+
+    // A hat pattern that runs through an onset goes on there, as sure as the loop's own hats:
+    // under a snare or clap, where the high band alone cannot tell, and at a hat the k-NN was
+    // unsure of.
+    std::vector<float> hatInPattern ((size_t) numOnsets, 0.0f);
+    const float hatPatternConfidence = findReferenceHats (onsets.onsets, onsetFeatures).confidence;
+    if (hatPatternConfidence > 0.0f && result.bpm > 0.0 && std::isfinite (result.bpm))
+    {
+        const auto inPattern = findHatPattern (onsets.onsets, hasHat, 60.0 / result.bpm);
+        for (int i = 0; i < numOnsets; ++i)
+        {
+            if (! inPattern[(size_t) i])
+                continue;
+            hatInPattern[(size_t) i] = hatPatternConfidence;
+            if (! hasHat[(size_t) i] && (int) candidates[(size_t) i].size() < maxHitsPerOnset)
+            {
+                candidates[(size_t) i].push_back (Inst::HatC);
+                hatUnder[(size_t) i] = hatPatternConfidence;
+            }
+        }
+    }
+
     std::vector<HitJob> jobs;
     for (int i = 0; i < numOnsets; ++i)
-        for (int c : candidateInstruments (i, onsetFeatures[(size_t) i], s, thresholds, hatUnder[(size_t) i] > 0.0f))
+        for (int c : candidates[(size_t) i])
             jobs.push_back ({ i, c });
 
     std::vector<AnalysisHit> hits (jobs.size());
@@ -300,7 +412,9 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
         auto& hit = hits[j];
         hit.features = of.features;
         hit.suggestion = jobs[j].inst;
-        hit.confidence = calibratedConfidence (of.knn.confidence);
+        hit.confidence = calibratedConfidence (jobs[j].inst == Inst::HatC
+                                                   ? std::max (of.knn.confidence, hatInPattern[(size_t) jobs[j].onset])
+                                                   : of.knn.confidence);
         hit.runnerUp = of.knn.second;
         hit.runnerUpScore = of.knn.secondScore;
         hit.level = measureHitLevel (jobs[j].inst, mono, of.startSample);

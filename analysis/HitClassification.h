@@ -52,6 +52,14 @@ float levelToVelocity (float referenceLevel, float level, float rangeDb) noexcep
 // such hats in the loop.
 std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features);
 
+// Per onset, whether the loop's closed-hat pattern runs through it: the onset rises in the high
+// band, hats sound on the eighth-note grid points on both sides of it (beatSec / 2 away, within
+// a fifth of that and at most 60 ms, so swing still fits), and at least a fifth of the onsets
+// at the same place in the 16 beats on either side carry a hat (hats on the off-beats alone
+// never fill the beats between them). hasHat marks the onsets that carry a hat; an onset's own
+// mark is no evidence for it. All false without a finite, positive beat.
+std::vector<bool> findHatPattern (const std::vector<Onset>& onsets, const std::vector<bool>& hasHat, double beatSec);
+
 // "Classifying": the working hits of every onset, in onset order. Streams of instruments that
 // end up with a hit move into the result; the others are released.
 std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const OnsetAnalysis& onsets,

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -861,4 +862,85 @@ TEST (HitClassification, NoHatIsAddedWithoutConfidentHatsToCompareWith)
         EXPECT_EQ (hatUnderLast (c.loop), 0.0f);
     }
     EXPECT_TRUE (findCoincidentHats ({}, {}).empty());
+}
+
+namespace
+{
+// A loop at 120 BPM written one eighth note (0.25 s) per character: 'h' a hat alone, 'k' a
+// kick carrying a hat, 's' a snare (high-band rise, no hat found), 'q' a snare with no
+// high-band rise, 'b' a kick with no hat, '.' no onset. swingSec delays every off-beat eighth.
+// A hat inside the pattern is marked as well: that makes an unsure one sure.
+std::vector<bool> hatPatternGaps (const std::string& pattern, double swingSec = 0.0, double beatSec = 0.5)
+{
+    std::vector<Onset> onsets;
+    std::vector<bool> hasHat;
+    for (size_t i = 0; i < pattern.size(); ++i)
+    {
+        const char c = pattern[i];
+        if (c == '.')
+            continue;
+        Onset o;
+        o.time = 0.25 * (double) i + (i % 2 == 1 ? swingSec : 0.0);
+        o.strength = 1.0f;
+        o.bandStrength[2] = c == 'q' ? 0.0f : 1.0f;
+        onsets.push_back (o);
+        hasHat.push_back (c == 'h' || c == 'k');
+    }
+    return findHatPattern (onsets, hasHat, beatSec);
+}
+
+// The pattern with every onset shown as marked ('x') or not ('-').
+std::string markedGaps (const std::string& pattern, double swingSec = 0.0, double beatSec = 0.5)
+{
+    const auto gaps = hatPatternGaps (pattern, swingSec, beatSec);
+    std::string out;
+    size_t g = 0;
+    for (char c : pattern)
+        out += c == '.' ? '.' : (gaps[g++] ? 'x' : '-');
+    return out;
+}
+} // namespace
+
+TEST (HitClassification, AHatPatternGoesOnUnderTheDrumsInIt)
+{
+    struct Case
+    {
+        const char* what;
+        const char* pattern;
+        double swingSec;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "eighth hats go on under the snare", "khshkhshkhshkhsh", 0.0, "--x-x-x-x-x-x-x-" },
+        { "and under a kick where none was found", "bhshkhshbhshkhsh", 0.0, "--x---x-x-x---x-" },
+        { "swung off-beats still frame the snare", "khshkhshkhshkhsh", 0.04, "--x-x-x-x-x-x-x-" },
+        { "a snare alone, the hats paused around it", "khs.khs.khshkhsh", 0.0, "---.---.--x-x-x-" },
+        { "no rise in the high band, no hat", "khqhkhqhkhshkhsh", 0.0, "----x---x-x-x-x-" },
+        { "off-beat hats leave the beats to the kick", "bhshbhshbhshbhsh", 0.0, "----------------" },
+        { "hats every other beat do not fill the beats between", "k.s.k.s.k.s.k.s.", 0.0, "-.-.-.-.-.-.-.-." },
+        { "no hats at all", "b.s.b.s.bbs.b.s.", 0.0, "-.-.-.-.---.-.-." },
+        { "the loop's ends have one neighbour", "shhhkhhhkhhhkhhs", 0.0, "--xxxxxxxxxxxx--" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (markedGaps (c.pattern, c.swingSec), c.expected);
+    }
+    // Only the 16 beats on either side count: a snare right after 20 beats of hats on every
+    // eighth gets one, a snare 17 beats into a part with off-beat hats alone does not.
+    std::string sections;
+    for (int i = 0; i < 20; ++i)
+        sections += "kh";
+    sections += "sh";
+    for (int i = 0; i < 16; ++i)
+        sections += "bh";
+    sections += "sh";
+    const auto sectionGaps = markedGaps (sections);
+    EXPECT_EQ (sectionGaps[40], 'x');
+    EXPECT_EQ (sectionGaps[74], '-');
+    // Off the grid by more than a fifth of an eighth note: no pattern.
+    EXPECT_EQ (markedGaps ("khshkhshkhshkhsh", 0.06), "----------------");
+    for (double beat : { 0.0, -0.5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+        EXPECT_EQ (markedGaps ("khshkhshkhshkhsh", 0.0, beat), "----------------") << beat;
+    EXPECT_TRUE (findHatPattern ({}, {}, 0.5).empty());
 }
