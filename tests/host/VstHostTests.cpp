@@ -262,6 +262,22 @@ TEST_F (VstHost, EditorOpensResizesAndClosesWhileAudioRuns)
         }
     });
 
+    // The window size the plug-in keeps in its state ("" when the state cannot be read). The
+    // host keeps the plug-in's own blob, base64 encoded, as its component state.
+    const auto storedScale = [&]() -> juce::String
+    {
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        const auto hostXml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        const auto* component = hostXml != nullptr ? hostXml->getChildByName ("IComponent") : nullptr;
+        juce::MemoryBlock pluginState;
+        if (component == nullptr || ! pluginState.fromBase64Encoding (component->getAllSubText()))
+            return {};
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (pluginState.getData(), (int) pluginState.getSize());
+        const auto* params = xml != nullptr ? xml->getChildByName ("PARAMS") : nullptr;
+        return params != nullptr ? params->getStringAttribute ("uiScale") : juce::String();
+    };
+
     // Without a display the window cannot be shown; it is still built, resized and closed.
     const bool onScreen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     ignoreXErrorsLikeAHost();
@@ -287,6 +303,11 @@ TEST_F (VstHost, EditorOpensResizesAndClosesWhileAudioRuns)
             EXPECT_EQ (editor->getWidth(), size.x);
             EXPECT_EQ (editor->getHeight(), size.y);
         }
+        // The window passes its new size on through posted messages: on a loaded machine the
+        // last one can take longer than the pauses above.
+        for (int wait = 0; onScreen && wait < 100 && storedScale() != "115"; ++wait)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
         // JUCE's host side answers each resize of the embedded window with a callback it posts
         // holding a raw pointer to the window: let those run before the window goes.
         editor->setVisible (false);
@@ -300,23 +321,8 @@ TEST_F (VstHost, EditorOpensResizesAndClosesWhileAudioRuns)
     EXPECT_TRUE (finite.load());
     EXPECT_GT (blocks.load(), 10);
 
-    if (onScreen)
-    {
-        // The last size, 115 %, reached the plug-in's window, which stored it.
-        juce::MemoryBlock state;
-        plugin->getStateInformation (state);
-        // The host keeps the plug-in's own blob, base64 encoded, as its component state.
-        const auto hostXml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-        ASSERT_NE (hostXml, nullptr);
-        const auto* component = hostXml->getChildByName ("IComponent");
-        ASSERT_NE (component, nullptr);
-        juce::MemoryBlock pluginState;
-        ASSERT_TRUE (pluginState.fromBase64Encoding (component->getAllSubText()));
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (pluginState.getData(), (int) pluginState.getSize());
-        ASSERT_NE (xml, nullptr);
-        ASSERT_NE (xml->getChildByName ("PARAMS"), nullptr);
-        EXPECT_EQ (xml->getChildByName ("PARAMS")->getStringAttribute ("uiScale"), "115");
-    }
+    if (onScreen) // the last size, 115 %, reached the plug-in's window, which stored it
+        EXPECT_EQ (storedScale(), "115");
     plugin->releaseResources();
 }
 #endif
