@@ -137,7 +137,11 @@ void ZoomableEditor::resized()
     content->setBounds (0, 0, baseWidth, baseHeight);
     content->setTransform (juce::AffineTransform::scale (scale));
 
+    // A size outside the zoom limits is none the user chose (a host shrinks a window it is
+    // taking down to a pixel, seen on Linux hosts): it is laid out, but neither shown nor stored.
     const int percent = juce::roundToInt (scale * 100.0f);
+    if (percent < minPercent || percent > maxPercent)
+        return;
     if (percent != lastPercent)
     {
         lastPercent = percent;

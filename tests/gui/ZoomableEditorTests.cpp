@@ -185,6 +185,16 @@ TEST_F (ZoomableEditorTest, ResizesReportEachNewWholePercentForStoring)
     editor->setSize (0, 0);
     EXPECT_EQ (editor->getContent().getTransform(), transform);
     EXPECT_EQ (recorder->reports.size(), expected.size());
+
+    // Sizes outside the zoom limits (a host shrinking a window it takes down) are never
+    // reported: the stored zoom would become 0 % and the next window open at the default.
+    for (const auto& size : { juce::Point<int> (1, 1), juce::Point<int> (200, 134), juce::Point<int> (3000, 2015) })
+    {
+        editor->setSize (size.x, size.y);
+        EXPECT_EQ (recorder->reports.size(), expected.size()) << size.toString();
+    }
+    editor->setSize (1280, 860);
+    EXPECT_EQ (recorder->reports.back(), (Report { 100, true }));
 }
 
 TEST_F (ZoomableEditorTest, HostResizeLimitsAndAspect)
