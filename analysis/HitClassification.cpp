@@ -98,7 +98,7 @@ constexpr int maxHitsPerOnset = 3;
 constexpr float minActivationShare = 0.2f;
 
 std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const TemplateSeparation& s,
-                                       const std::vector<float>& thresholds, bool hatSoundsWith)
+                                       const std::vector<float>& thresholds, bool hatSoundsWith, bool snareSoundsWith)
 {
     std::vector<int> candidates;
     const int best = onset.knn.best;
@@ -150,6 +150,9 @@ std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const 
     if (hatSoundsWith && (int) candidates.size() < maxHitsPerOnset
         && std::find (candidates.begin(), candidates.end(), (int) Inst::HatC) == candidates.end())
         candidates.push_back (Inst::HatC);
+    if (snareSoundsWith && (int) candidates.size() < maxHitsPerOnset
+        && std::find (candidates.begin(), candidates.end(), (int) Inst::Snare) == candidates.end())
+        candidates.push_back (Inst::Snare);
     return candidates;
 }
 
@@ -231,6 +234,111 @@ std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const s
             hatConfidence[i] = reference.confidence * std::min (1.0f, strength / reference.strength);
     }
     return hatConfidence;
+}
+
+namespace
+{
+// The snare's body: below a hat's or shaker's noise, above a kick's fundamental.
+constexpr double snareBodyLowHz = 150.0;
+constexpr double snareBodyHighHz = 300.0;
+
+// Samples measured after the attack (46 ms) and the stretch before it compared with them.
+constexpr int bodyWindowAfter = 2048;
+constexpr int bodyWindowBeforeStart = 2048;
+constexpr int bodyWindowBeforeEnd = 256;
+// Filtered around the windows so the filter's own start and end stay out of them.
+constexpr int bodyFilterMargin = 4096;
+
+constexpr float minSnareMidRise = 0.2f;
+constexpr float minBodyShareAboveCymbalsDb = 10.0f;
+constexpr float minBodyRiseDb = 6.0f;
+// A snare's body carries a good part of its stroke; a rim click or a stick on a bell leaves far
+// less there, even where no cymbal of the loop has any.
+constexpr float minBodyShareDb = -12.0f;
+
+// The confidence of a snare found this way: just above the default flag, as it rests on the
+// body alone.
+constexpr float coincidentSnareConfidence = 0.3f;
+
+struct BodyMeasure
+{
+    float shareDb = -200.0f; // body energy over all energy, after the attack
+    float riseDb = 0.0f;     // body energy after over before, per sample
+};
+
+BodyMeasure measureSnareBody (const std::vector<float>& mono, int start)
+{
+    const int n = (int) mono.size();
+    BodyMeasure m;
+    if (start < 0 || start >= n)
+        return m;
+    const int w0 = std::max (0, start - bodyFilterMargin);
+    const int w1 = (int) std::min ((long) n, (long) start + bodyFilterMargin);
+    const auto body = zeroPhaseBandFilter (std::vector<float> (mono.begin() + w0, mono.begin() + w1), 44100.0,
+                                           snareBodyLowHz, snareBodyHighHz);
+    double after = 0.0, before = 0.0, all = 0.0;
+    int afterCount = 0, beforeCount = 0;
+    for (int k = w0; k < w1; ++k)
+    {
+        const int offset = k - start;
+        const double b = (double) body[(size_t) (k - w0)];
+        if (offset >= 0 && offset < bodyWindowAfter)
+        {
+            after += b * b;
+            all += (double) mono[(size_t) k] * (double) mono[(size_t) k];
+            ++afterCount;
+        }
+        else if (offset >= -bodyWindowBeforeStart && offset < -bodyWindowBeforeEnd)
+        {
+            before += b * b;
+            ++beforeCount;
+        }
+    }
+    constexpr double floor = 1.0e-12;
+    m.shareDb = (float) (10.0 * std::log10 ((after + floor) / (all + floor)));
+    const double afterMean = (after + floor) / std::max (1, afterCount);
+    const double beforeMean = (before + floor) / std::max (1, beforeCount);
+    m.riseDb = (float) (10.0 * std::log10 (afterMean / beforeMean));
+    if (! std::isfinite (m.shareDb) || ! std::isfinite (m.riseDb))
+        return {};
+    return m;
+}
+} // namespace
+
+std::vector<float> findCoincidentSnares (const std::vector<float>& mono, const std::vector<Onset>& onsets,
+                                         const std::vector<OnsetFeatures>& features)
+{
+    const size_t n = std::min (onsets.size(), features.size());
+    std::vector<float> snareConfidence (features.size(), 0.0f);
+    std::vector<size_t> cymbalOnsets;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const int best = features[i].knn.best;
+        if (isTrainedInst (best) && levelBandOf[best] == highBand)
+            cymbalOnsets.push_back (i);
+    }
+    if (cymbalOnsets.size() < 2)
+        return snareConfidence;
+
+    std::vector<BodyMeasure> bodies;
+    bodies.reserve (cymbalOnsets.size());
+    std::vector<float> shares;
+    for (size_t i : cymbalOnsets)
+    {
+        bodies.push_back (measureSnareBody (mono, features[i].startSample));
+        shares.push_back (bodies.back().shareDb);
+    }
+    const float typicalShare = quantile (std::move (shares), 0.5f);
+    for (size_t j = 0; j < cymbalOnsets.size(); ++j)
+    {
+        const size_t i = cymbalOnsets[j];
+        const float mid = onsets[i].bandStrength[1];
+        if (std::isfinite (mid) && mid >= minSnareMidRise
+            && bodies[j].shareDb >= typicalShare + minBodyShareAboveCymbalsDb && bodies[j].shareDb >= minBodyShareDb
+            && bodies[j].riseDb >= minBodyRiseDb)
+            snareConfidence[i] = coincidentSnareConfidence;
+    }
+    return snareConfidence;
 }
 
 std::vector<bool> findHatPattern (const std::vector<Onset>& onsets, const std::vector<bool>& hasHat, double beatSec)
@@ -349,11 +457,13 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     const std::vector<float> thresholds = s.ran ? componentThresholds (s, onsetFeatures) : std::vector<float>();
 
     std::vector<float> hatUnder = findCoincidentHats (onsets.onsets, onsetFeatures);
+    const std::vector<float> snareUnder = findCoincidentSnares (mono, onsets.onsets, onsetFeatures);
     std::vector<std::vector<int>> candidates ((size_t) numOnsets);
     std::vector<bool> hasHat ((size_t) numOnsets, false);
     for (int i = 0; i < numOnsets; ++i)
     {
-        candidates[(size_t) i] = candidateInstruments (i, onsetFeatures[(size_t) i], s, thresholds, hatUnder[(size_t) i] > 0.0f);
+        candidates[(size_t) i] = candidateInstruments (i, onsetFeatures[(size_t) i], s, thresholds, hatUnder[(size_t) i] > 0.0f,
+                                                       snareUnder[(size_t) i] > 0.0f);
         const auto& c = candidates[(size_t) i];
         hasHat[(size_t) i] = std::find (c.begin(), c.end(), (int) Inst::HatC) != c.end();
     }
@@ -394,7 +504,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     }
 
     // Hits of the onset's own k-NN class: measured on the mix, no new classification.
-    std::vector<size_t> ownJobs, hatJobs;
+    std::vector<size_t> ownJobs, hatJobs, snareJobs;
     std::vector<std::vector<size_t>> streamJobs ((size_t) s.numTemplates());
     for (size_t j = 0; j < jobs.size(); ++j)
     {
@@ -402,6 +512,8 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
             ownJobs.push_back (j);
         else if (jobs[j].inst == Inst::HatC && hatUnder[(size_t) jobs[j].onset] > 0.0f)
             hatJobs.push_back (j);
+        else if (jobs[j].inst == Inst::Snare && snareUnder[(size_t) jobs[j].onset] > 0.0f)
+            snareJobs.push_back (j);
         else
             streamJobs[(size_t) s.componentIndex[jobs[j].inst]].push_back (j);
     }
@@ -432,6 +544,19 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
         hit.runnerUp = of.knn.best;
         hit.runnerUpScore = of.knn.bestScore;
         hit.level = measureHitLevel (Inst::HatC, mono, of.startSample);
+    });
+
+    // Snares under a cymbal: the body's rise is the evidence; the mix gives the level.
+    parallelFor ((int) snareJobs.size(), numThreads, [&] (int index) {
+        const size_t j = snareJobs[(size_t) index];
+        const auto& of = onsetFeatures[(size_t) jobs[j].onset];
+        auto& hit = hits[j];
+        hit.features = of.features;
+        hit.suggestion = Inst::Snare;
+        hit.confidence = calibratedConfidence (snareUnder[(size_t) jobs[j].onset]);
+        hit.runnerUp = of.knn.best;
+        hit.runnerUpScore = of.knn.bestScore;
+        hit.level = measureHitLevel (Inst::Snare, mono, of.startSample);
     });
 
     // Hits of other instruments: classified again on their own stream. A stream's band split

@@ -52,6 +52,16 @@ float levelToVelocity (float referenceLevel, float level, float rangeDb) noexcep
 // such hats in the loop.
 std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features);
 
+// Per onset, the k-NN-scale confidence of a snare sounding under a cymbal, 0 for none. A snare
+// struck with a hat, ride or shaker often leaves the onset to the cymbal, whose noise hides the
+// snare's own. Its body still shows: at an onset led by a high-band instrument whose mid band
+// rises (bandStrength[1] of at least 0.2), the 150-300 Hz share of the first 46 ms is at least
+// -12 dB, stands at least 10 dB above the median share of the loop's high-band onsets and rises
+// at least 6 dB over the 40 ms before. Cymbals alone leave that band nearly empty; the loop's own median keeps a kit
+// whose hats carry body from reading as snares. All 0 with fewer than two high-band onsets.
+std::vector<float> findCoincidentSnares (const std::vector<float>& mono, const std::vector<Onset>& onsets,
+                                         const std::vector<OnsetFeatures>& features);
+
 // Per onset, whether the loop's closed-hat pattern runs through it: the onset rises in the high
 // band, hats sound on the eighth-note grid points on both sides of it (beatSec / 2 away, within
 // a fifth of that and at most 60 ms, so swing still fits), and at least a fifth of the onsets

@@ -14,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 
@@ -863,6 +864,119 @@ TEST (HitClassification, NoHatIsAddedWithoutConfidentHatsToCompareWith)
         EXPECT_EQ (hatUnderLast (c.loop), 0.0f);
     }
     EXPECT_TRUE (findCoincidentHats ({}, {}).empty());
+}
+
+namespace
+{
+// One onset of a loop written at 0.25 s spacing: 'h' a hat (differenced noise, nothing left at
+// 200 Hz), 'b' a hat with body (a 200 Hz tone under it), 's' a snare under a hat (the body and a
+// mid-band rise), 'r' a click under a hat (a mid-band rise, a faint trace of body), 'k' a kick (a
+// 60 Hz tone, no cymbal at all).
+struct SnareFixture
+{
+    std::vector<float> mono;
+    std::vector<Onset> onsets;
+    std::vector<OnsetFeatures> features;
+};
+
+SnareFixture makeSnareFixture (const std::string& loop, float snareMidRise = 0.6f)
+{
+    constexpr int step = 11025;
+    SnareFixture f;
+    f.mono.assign ((size_t) step * (loop.size() + 1), 0.0f);
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    for (size_t i = 0; i < loop.size(); ++i)
+    {
+        const char c = loop[i];
+        const int start = step / 2 + (int) i * step;
+        float previous = 0.0f, previousDiff = 0.0f;
+        for (int k = 0; k < 4410; ++k)
+        {
+            const float t = (float) k / 44100.0f;
+            const float white = noise (random);
+            const float diff = white - previous;
+            previous = white;
+            float v = c == 'k' ? 0.0f : 0.3f * (diff - previousDiff) * std::exp (-t / 0.03f);
+            previousDiff = diff;
+            if (c == 'r')
+                v += 0.02f * std::sin (2.0f * 3.14159265f * 200.0f * t) * std::exp (-t / 0.08f);
+            if (c == 's' || c == 'b')
+                v += 0.4f * std::sin (2.0f * 3.14159265f * 200.0f * t) * std::exp (-t / 0.08f);
+            if (c == 'k')
+                v += 0.8f * std::sin (2.0f * 3.14159265f * 60.0f * t) * std::exp (-t / 0.1f);
+            f.mono[(size_t) (start + k)] += v;
+        }
+        Onset o;
+        o.time = start / 44100.0;
+        o.strength = 1.0f;
+        o.bandStrength[0] = c == 'k' ? 1.0f : 0.0f;
+        o.bandStrength[1] = c == 's' ? snareMidRise : (c == 'b' || c == 'r' ? 0.5f : 0.0f);
+        o.bandStrength[2] = c == 'k' ? 0.0f : 1.0f;
+        f.onsets.push_back (o);
+        OnsetFeatures of;
+        of.knn.best = c == 'k' ? Inst::Kick : Inst::HatC;
+        of.knn.confidence = 0.5f;
+        of.startSample = start;
+        f.features.push_back (of);
+    }
+    return f;
+}
+
+// The onsets found to carry a snare, as a string of '1' and '0'.
+std::string snaresIn (const std::string& loop, float snareMidRise = 0.6f)
+{
+    const auto f = makeSnareFixture (loop, snareMidRise);
+    const auto under = findCoincidentSnares (f.mono, f.onsets, f.features);
+    EXPECT_EQ (under.size(), loop.size());
+    std::string marks;
+    for (float v : under)
+    {
+        EXPECT_TRUE (v == 0.0f || (v > 0.22f && v <= 1.0f)) << v; // unflagged when found
+        marks += v > 0.0f ? '1' : '0';
+    }
+    return marks;
+}
+} // namespace
+
+TEST (HitClassification, ASnareUnderACymbalIsFoundByItsBody)
+{
+    struct Case
+    {
+        const char* what;
+        std::string loop;
+        float snareMidRise;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { "snares under hats, hats alone between", "hhshhhsh", 0.6f, "00100010" },
+        { "hats alone", "hhhhhhhh", 0.6f, "00000000" },
+        { "a kit whose hats all carry body", "bbbbbbbb", 0.6f, "00000000" },
+        { "a body with no mid-band rise", "hhshhhsh", 0.0f, "00000000" },
+        { "a click's faint body, though none of the hats has any", "hhrhhhsh", 0.6f, "00000010" },
+        { "kicks are no cymbal", "khkhkhkh", 0.6f, "00000000" },
+        { "one cymbal onset has nothing to compare with", "kkkskkkk", 0.6f, "00000000" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (snaresIn (c.loop, c.snareMidRise), c.expected);
+    }
+    EXPECT_TRUE (findCoincidentSnares ({}, {}, {}).empty());
+}
+
+TEST (HitClassification, SnareSearchSurvivesOnsetsOutsideTheSignal)
+{
+    auto f = makeSnareFixture ("hhshhhsh");
+    f.features[1].startSample = -5;
+    f.features[3].startSample = (int) f.mono.size() + 100;
+    f.onsets[2].bandStrength[1] = std::numeric_limits<float>::quiet_NaN();
+    const auto under = findCoincidentSnares (f.mono, f.onsets, f.features);
+    ASSERT_EQ (under.size(), 8u);
+    EXPECT_EQ (under[1], 0.0f);
+    EXPECT_EQ (under[2], 0.0f) << "a non-finite mid-band rise is no evidence";
+    EXPECT_EQ (under[3], 0.0f);
+    EXPECT_GT (under[6], 0.0f);
 }
 
 namespace
