@@ -295,6 +295,8 @@ BodyMeasure measureSnareBody (const std::vector<float>& mono, int start)
         }
     }
     constexpr double floor = 1.0e-12;
+    if (! (all > floor))
+        return m; // silence after the onset: no body to speak of
     m.shareDb = (float) (10.0 * std::log10 ((after + floor) / (all + floor)));
     const double afterMean = (after + floor) / std::max (1, afterCount);
     const double beforeMean = (before + floor) / std::max (1, beforeCount);

@@ -871,7 +871,7 @@ namespace
 // One onset of a loop written at 0.25 s spacing: 'h' a hat (differenced noise, nothing left at
 // 200 Hz), 'b' a hat with body (a 200 Hz tone under it), 's' a snare under a hat (the body and a
 // mid-band rise), 'r' a click under a hat (a mid-band rise, a faint trace of body), 'k' a kick (a
-// 60 Hz tone, no cymbal at all).
+// 60 Hz tone, no cymbal at all), '.' an onset named a hat over silence.
 struct SnareFixture
 {
     std::vector<float> mono;
@@ -897,6 +897,8 @@ SnareFixture makeSnareFixture (const std::string& loop, float snareMidRise = 0.6
             const float white = noise (random);
             const float diff = white - previous;
             previous = white;
+            if (c == '.')
+                break;
             float v = c == 'k' ? 0.0f : 0.3f * (diff - previousDiff) * std::exp (-t / 0.03f);
             previousDiff = diff;
             if (c == 'r')
@@ -911,7 +913,7 @@ SnareFixture makeSnareFixture (const std::string& loop, float snareMidRise = 0.6
         o.time = start / 44100.0;
         o.strength = 1.0f;
         o.bandStrength[0] = c == 'k' ? 1.0f : 0.0f;
-        o.bandStrength[1] = c == 's' ? snareMidRise : (c == 'b' || c == 'r' ? 0.5f : 0.0f);
+        o.bandStrength[1] = c == 's' ? snareMidRise : (c == 'b' || c == 'r' || c == '.' ? 0.5f : 0.0f);
         o.bandStrength[2] = c == 'k' ? 0.0f : 1.0f;
         f.onsets.push_back (o);
         OnsetFeatures of;
@@ -955,6 +957,7 @@ TEST (HitClassification, ASnareUnderACymbalIsFoundByItsBody)
         { "a body with no mid-band rise", "hhshhhsh", 0.0f, "00000000" },
         { "a click's faint body, though none of the hats has any", "hhrhhhsh", 0.6f, "00000010" },
         { "kicks are no cymbal", "khkhkhkh", 0.6f, "00000000" },
+        { "an onset over silence", "hh.hhhsh", 0.6f, "00000010" },
         { "one cymbal onset has nothing to compare with", "kkkskkkk", 0.6f, "00000000" },
     };
     for (const auto& c : cases)
