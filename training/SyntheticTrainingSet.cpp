@@ -27,6 +27,8 @@ constexpr int bleedInstruments[9] = { Inst::Kick, Inst::TomL, Inst::Doum, Inst::
                                       Inst::Ride, Inst::HatO, Inst::Snare, Inst::Clap };
 // Cymbals struck with a kit's drums: the closed hat twice as often as the others.
 constexpr int cymbalOverDrums[4] = { Inst::HatC, Inst::HatC, Inst::HatO, Inst::Ride };
+// The drums a ride pattern is played over, the kick twice as often as the snare.
+constexpr int kitUnderRide[3] = { Inst::Kick, Inst::Kick, Inst::Snare };
 // clang-format on
 
 bool isKitDrum (int inst)
@@ -92,6 +94,7 @@ struct ExampleDraws
     int windowLength = 11025;
     HitDraws main;
     AddedHit earlier, simultaneous, later;
+    AddedHit beneath; // a drum of the kit a ride is played over, struck on an earlier beat
     bool tilt = false;
     float tiltAmount = 0.0f;
     bool room = false;
@@ -353,18 +356,21 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             // beneath it, and a faint stick thud: a little darker than a hat and far longer, a
             // smooth decay rather than a beating one, and not much purer in tone than a hat
             // once the wash is in. Partials low in the mid band made every recorded-like ride
-            // darker than rides measure, and those went to the closed hats.
-            p[P::MtLevel] = u (0.4f, 0.8f);
+            // darker than rides measure, and those went to the closed hats. The stroke stands
+            // some 10 dB above the ringing partials and falls onto them within 30 ms or so, as
+            // recorded rides do; a louder, longer stick thud gave rides a low band that recorded
+            // rides lack and the darker closed hats have.
+            p[P::MtLevel] = u (0.35f, 0.75f);
             p[P::MtFreq] = logU (300.0f, 750.0f);
             p[P::MtHp] = logU (2500.0f, 6500.0f);
             p[P::MtLp] = logU (8000.0f, 15000.0f);
             p[P::MtDecay] = logU (500.0f, 2000.0f);
             p[P::MtDetune] = u (0.0f, 6.0f);
-            p[P::NzLevel] = u (0.35f, 0.75f);
+            p[P::NzLevel] = u (0.6f, 1.0f);
             p[P::NzColour] = logU (5000.0f, 10000.0f);
-            p[P::NzDecay] = logU (100.0f, 400.0f);
+            p[P::NzDecay] = logU (50.0f, 220.0f);
             p[P::NzMode] = u (0.6f, 0.95f);
-            p[P::TonLevel] = u (0.0f, 0.06f);
+            p[P::TonLevel] = u (0.0f, 0.015f);
             p[P::TonPitch] = logU (150.0f, 450.0f);
             p[P::TonEnvAmt] = 0.0f;
             p[P::TonDecay] = logU (15.0f, 60.0f);
@@ -476,7 +482,40 @@ ExampleDraws drawRecordedExample (int instrument, XorshiftRng& rng)
     const float velocity = std::pow (rng.nextFloat(), 0.7f) * 0.65f + 0.35f;
     d.main = drawRecordedHit (instrument, rng, velocity, measuredAfterHit);
 
-    if (rng.nextFloat() < 0.4f)
+    // A ride is played as a pattern: its strokes come every eighth or quarter, each struck while
+    // the wash of the last one still rings, and the next one often cuts the window short. Over
+    // that wash a stroke measures a short decay and several re-attacks, and ride examples struck
+    // alone measured nothing like it. Half the time a kick or snare of the kit beneath rings in
+    // from an earlier beat.
+    const bool pattern = instrument == Inst::Ride && rng.nextFloat() < 0.75f;
+    if (pattern)
+    {
+        const float spacing = rng.uniform (0.12f, 0.5f);
+        d.earlier.hit = drawRecordedHit (instrument, rng, rng.uniform (0.5f, 1.0f), 26460);
+        d.earlier.levelDb = rng.uniform (-6.0f, 2.0f);
+        d.earlier.offset = d.hitStart - (int) (spacing * 44100.0f);
+        d.earlier.hit.length = std::min (d.earlier.hit.length, d.hitStart + measuredAfterHit - d.earlier.offset);
+        d.earlier.present = true;
+        if (rng.nextFloat() < 0.5f)
+        {
+            d.beneath.hit = drawRecordedHit (kitUnderRide[rng.nextInt (3)], rng, rng.uniform (0.5f, 1.0f), 26460);
+            d.beneath.levelDb = rng.uniform (-6.0f, 6.0f);
+            d.beneath.offset = d.hitStart - (int) (rng.uniform (0.06f, 0.5f) * 44100.0f);
+            d.beneath.hit.length = std::min (d.beneath.hit.length, d.hitStart + measuredAfterHit - d.beneath.offset);
+            d.beneath.present = true;
+        }
+        if (rng.nextFloat() < 0.6f)
+        {
+            const int t = (int) (spacing * 44100.0f);
+            d.later.hit = drawRecordedHit (instrument, rng, rng.uniform (0.5f, 1.0f), 15434);
+            d.later.levelDb = rng.uniform (-6.0f, 2.0f);
+            d.later.offset = d.hitStart + t;
+            d.later.hit.length = std::min (d.later.hit.length, measuredAfterHit - t);
+            d.later.present = true;
+            d.windowLength = std::max (882, t - 44);
+        }
+    }
+    else if (rng.nextFloat() < 0.4f)
     {
         // A loop repeats its drums: often the hit ringing into this one is the same drum's
         // last stroke (a ride's or a hat's eighths, a shaker's sixteenths).
@@ -508,7 +547,7 @@ ExampleDraws drawRecordedExample (int instrument, XorshiftRng& rng)
         d.simultaneous.offset = d.hitStart + (int) (rng.uniform (-0.01f, 0.006f) * 44100.0f);
         d.simultaneous.present = d.simultaneous.hit.instrument != instrument;
     }
-    if (rng.nextFloat() < 0.3f)
+    if (! d.later.present && rng.nextFloat() < 0.3f)
     {
         const int t = (int) (rng.uniform (0.06f, 0.3f) * 44100.0f);
         d.later.hit = drawRecordedHit (rng.nextInt (numTrainedInstruments), rng, rng.uniform (0.4f, 1.0f), 15434);
@@ -641,7 +680,7 @@ SyntheticExample renderExample (const ExampleDraws& d)
     const float mainPeak = std::max (1.0e-4f, peakOf (main));
 
     // Each added hit's peak lies levelDb above or below the main hit's peak.
-    for (const AddedHit* added : { &d.earlier, &d.simultaneous, &d.later })
+    for (const AddedHit* added : { &d.earlier, &d.simultaneous, &d.later, &d.beneath })
     {
         if (! added->present)
             continue;

@@ -16,26 +16,43 @@ constexpr double rate = 44100.0;
 constexpr int hitStart = 2048;
 
 // White noise through a one-pole band an octave either side of centreHz, shaped by env.
+// The strike lies at start (hitStart unless given).
 template <typename Envelope>
-std::vector<float> noiseBand (double centreHz, std::uint64_t seed, Envelope env)
+std::vector<float> noiseBand (double centreHz, std::uint64_t seed, Envelope env, int start = hitStart)
 {
     std::vector<float> x ((size_t) (1.5 * rate), 0.0f);
     XorshiftRng rng { seed };
     const double hp = std::exp (-2.0 * M_PI * centreHz * 0.5 / rate), lp = std::exp (-2.0 * M_PI * centreHz * 2.0 / rate);
     double low = 0.0, band = 0.0;
-    for (size_t i = (size_t) hitStart; i < x.size(); ++i)
+    for (size_t i = (size_t) std::max (0, start); i < x.size(); ++i)
     {
         const double white = 2.0 * rng.nextFloat() - 1.0;
         low = hp * low + (1.0 - hp) * white;
         band = lp * band + (1.0 - lp) * (white - low);
-        x[i] = (float) (2.5 * band * env ((double) (i - (size_t) hitStart) / rate));
+        x[i] = (float) (2.5 * band * env ((double) (i - (size_t) start) / rate));
     }
     return x;
 }
 
-int classify (const KnnClassifier& classifier, const std::vector<float>& x)
+int classify (const KnnClassifier& classifier, const std::vector<float>& x, int window = 11025)
 {
-    return classifier.classify (computeHitFeatures (x.data(), (int) x.size(), hitStart - 88, 11025)).best;
+    return classifier.classify (computeHitFeatures (x.data(), (int) x.size(), hitStart - 88, window)).best;
+}
+
+// A cymbal played in eighths: the stroke at hitStart is struck while the two before it still
+// ring, and the next one ends its window. Every stroke has noise of its own.
+template <typename Envelope>
+std::vector<float> strokesInEighths (double centreHz, std::uint64_t seed, double spacingSec, Envelope env)
+{
+    const int spacing = (int) (spacingSec * rate);
+    std::vector<float> x ((size_t) (1.5 * rate), 0.0f);
+    for (int k = -2; k <= 1; ++k)
+    {
+        const auto stroke = noiseBand (centreHz, seed * 8 + (std::uint64_t) (k + 2), env, hitStart + k * spacing);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] += stroke[i];
+    }
+    return x;
 }
 } // namespace
 
@@ -88,4 +105,44 @@ TEST (CymbalClassification, DarkStruckCymbalsAreCymbalsAndClapsStayClaps)
             ++clapTotal;
         }
     EXPECT_GE (clapsNamed, clapTotal * 2 / 3) << clapsNamed << " of " << clapTotal;
+}
+
+// A ride in a loop is judged while the last stroke's wash rings on under it: a bright stick
+// wash falls some 12 dB within tens of milliseconds onto that wash, and the next stroke comes
+// before it has died. Rides struck alone were all the classifier knew, and such strokes were
+// named closed hat or tambourine. A closed hat in the same eighths dies away between strokes and
+// stays a closed hat (judged as a family: a few sit near the rides).
+TEST (CymbalClassification, RideStrokesOverTheirOwnWashAreRidesAndHatsStayHats)
+{
+    const auto classifier = getSharedClassifier();
+    ASSERT_NE (classifier, nullptr);
+
+    int rides = 0, rideTotal = 0, hats = 0, hatsAsRides = 0, hatTotal = 0;
+    std::uint64_t seed = 100;
+    for (double spacingSec : { 0.2, 0.25, 0.3 })
+        for (double stickMs : { 15.0, 30.0 })
+            for (int take = 0; take < 2; ++take)
+            {
+                const int window = (int) (spacingSec * rate) - 44;
+                const auto ride = strokesInEighths (7000.0, seed++, spacingSec, [=] (double t) {
+                    return 0.75 * std::exp (-t / (stickMs * 0.001)) + 0.25 * std::exp (-t / 1.2);
+                });
+                const int namedRide = classify (*classifier, ride, window);
+                rides += namedRide == Inst::Ride;
+                ++rideTotal;
+
+                const auto hat = strokesInEighths (8000.0, seed++, spacingSec, [=] (double t) {
+                    return std::exp (-t / (stickMs * 0.001));
+                });
+                const int namedHat = classify (*classifier, hat, window);
+                hats += namedHat == Inst::HatC;
+                hatsAsRides += namedHat == Inst::Ride;
+                ++hatTotal;
+            }
+    const auto tally = ::testing::Message() << rides << " of " << rideTotal << " rides named ride, " << hats
+                                            << " of " << hatTotal << " closed hats named closed hat ("
+                                            << hatsAsRides << " ride)";
+    EXPECT_GE (rides * 3, rideTotal * 2) << tally;
+    EXPECT_GE (hats * 3, hatTotal * 2) << tally;
+    EXPECT_LE (hatsAsRides * 6, hatTotal) << tally;
 }
