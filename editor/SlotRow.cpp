@@ -5,6 +5,8 @@
 #include "editor/Palette.h"
 #include "model/InstrumentTable.h"
 
+#include <cstring>
+
 namespace
 {
 using Apvts = juce::AudioProcessorValueTreeState;
@@ -14,6 +16,85 @@ juce::Colour instColour (int inst)
     return juce::Colour (getInstInfo (inst).colour);
 }
 } // namespace
+
+// The row's own picture, as JUCE's buffered component image keeps it, with one pass less:
+// where the row has to be redrawn at one picture pixel per row pixel, the plate's pixels are
+// copied in and only the controls are drawn over them. Clearing to transparent and blending
+// the plate over that gave the same pixels at twice the cost, the largest share of a rack
+// repaint after a kit load. Other pixel scales draw everything as before.
+class SlotRow::PlateCache : public juce::CachedComponentImage
+{
+public:
+    explicit PlateCache (SlotRow& r) noexcept : row (r) {}
+
+    void paint (juce::Graphics& g) override
+    {
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto bounds = row.getLocalBounds();
+        const auto imageBounds = bounds * scale;
+
+        if (image.isNull() || image.getBounds() != imageBounds)
+        {
+            image = juce::Image (juce::Image::ARGB, juce::jmax (1, imageBounds.getWidth()),
+                                 juce::jmax (1, imageBounds.getHeight()), true);
+            validArea.clear();
+        }
+
+        if (! validArea.containsRectangle (bounds))
+        {
+            juce::RectangleList<int> stale (bounds);
+            stale.subtract (validArea);
+            const bool copyPlate = imageBounds == bounds && ! bounds.isEmpty() && ! stale.isEmpty();
+            if (copyPlate)
+                copyPlateInto (stale);
+
+            juce::Graphics imageGraphics (image);
+            auto& context = imageGraphics.getInternalContext();
+            context.addTransform (juce::AffineTransform::scale (scale));
+            for (auto& r : validArea)
+                context.excludeClipRectangle (r);
+            if (! copyPlate)
+            {
+                context.setFill (juce::Colours::transparentBlack);
+                context.fillRect (bounds, true);
+                context.setFill (juce::Colours::black);
+            }
+            const juce::ScopedValueSetter<bool> plated (row.plateInBuffer, copyPlate);
+            row.paintEntireComponent (imageGraphics, true);
+        }
+
+        validArea = bounds;
+        g.setColour (juce::Colours::black.withAlpha (row.getAlpha()));
+        g.drawImageTransformed (image, juce::AffineTransform::scale ((float) bounds.getWidth() / (float) imageBounds.getWidth(),
+                                                                     (float) bounds.getHeight() / (float) imageBounds.getHeight()),
+                                false);
+    }
+
+    bool invalidateAll() override { validArea.clear(); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { validArea.subtract (area); return true; }
+    void releaseResources() override { image = juce::Image(); }
+
+private:
+    void copyPlateInto (const juce::RectangleList<int>& stale)
+    {
+        const auto& plate = row.getPlate ((float) image.getWidth(), (float) image.getHeight(), 1.0f);
+        const juce::Image::BitmapData from (plate, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (image, juce::Image::BitmapData::writeOnly);
+        for (const auto& r : stale)
+        {
+            const auto area = r.getIntersection (image.getBounds());
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                std::memcpy (to.getPixelPointer (area.getX(), y), from.getPixelPointer (area.getX(), y),
+                             (size_t) area.getWidth() * (size_t) to.pixelStride);
+        }
+    }
+
+    SlotRow& row;
+    juce::Image image;
+    juce::RectangleList<int> validArea;
+
+    JUCE_DECLARE_NON_COPYABLE (PlateCache)
+};
 
 SlotRow::SlotRow (DuvaKAudioProcessor& p, int instrument)
     : processor (p), inst (clampInst (instrument))
@@ -74,7 +155,7 @@ SlotRow::SlotRow (DuvaKAudioProcessor& p, int instrument)
     // The window repaints everything after each document change (and on every tick of an
     // analysis), while a row's own picture changes only when one of its controls does: the
     // row keeps its picture, at the window's pixel scale, and redraws only what changed.
-    setBufferedToImage (true);
+    setCachedComponentImage (new PlateCache (*this));
 
     infoLabel.setFont (getBodyFont (10.5f));
     infoLabel.setColour (juce::Label::textColourId, Palette::dim);
@@ -130,7 +211,22 @@ void SlotRow::paint (juce::Graphics& g)
     // The copper plate's translucent gradient is most of a rack repaint, and it changes only
     // with the row's size and the window's scale: it is drawn once into an image at the
     // physical resolution and copied from there.
-    const float scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    if (! plateInBuffer)
+    {
+        const float scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+        const auto& plate = getPlate (w, h, scale);
+        g.drawImageTransformed (plate, juce::AffineTransform::scale (w / (float) plate.getWidth(), h / (float) plate.getHeight()));
+    }
+
+    if (dragHover)
+    {
+        g.setColour (Palette::accent.withAlpha ((juce::uint8) 0x99));
+        g.drawRoundedRectangle ({ 1.5f, 1.5f, w - 3.0f, h - 3.0f }, 4.0f, 2.0f);
+    }
+}
+
+const juce::Image& SlotRow::getPlate (float w, float h, float scale)
+{
     const int pw = juce::jmax (1, juce::roundToInt (w * scale)), ph = juce::jmax (1, juce::roundToInt (h * scale));
     if (plateImage.isNull() || plateImage.getWidth() != pw || plateImage.getHeight() != ph)
     {
@@ -141,13 +237,7 @@ void SlotRow::paint (juce::Graphics& g)
         pg.setColour (instColour (inst).withAlpha ((juce::uint8) 0xd9));
         pg.fillRoundedRectangle ({ 2.0f, 4.0f, 4.0f, h - 8.0f }, 2.0f);
     }
-    g.drawImageTransformed (plateImage, juce::AffineTransform::scale (w / (float) pw, h / (float) ph));
-
-    if (dragHover)
-    {
-        g.setColour (Palette::accent.withAlpha ((juce::uint8) 0x99));
-        g.drawRoundedRectangle ({ 1.5f, 1.5f, w - 3.0f, h - 3.0f }, 4.0f, 2.0f);
-    }
+    return plateImage;
 }
 
 bool SlotRow::isAudioFileName (const juce::String& path)

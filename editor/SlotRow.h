@@ -55,7 +55,14 @@ public:
     bool isDecoding() const noexcept { return pendingDrops > 0; }
 
 private:
+    class PlateCache;
+    friend class PlateCache;
+
     juce::Image plateImage; // the plate and colour stripe at the last painted size and scale
+    bool plateInBuffer = false; // the row's picture already holds the plate under the controls
+
+    // The plate and stripe at the given pixel size (drawn again when it changes).
+    const juce::Image& getPlate (float width, float height, float scale);
 
     void synthClicked();
     void rollClicked();

@@ -248,6 +248,37 @@ TEST (SlotRowPicture, ChangesShowThroughTheKeptPicture)
     EXPECT_EQ (hashOf (zoomed, { 0, 0, 1400, 56 }), hashOf (direct, { 0, 0, 1400, 56 }));
 }
 
+// The row fills its stale picture by copying the plate's pixels in; the picture must match the
+// one JUCE's own buffered image makes (cleared, then the plate blended in), after a full
+// repaint, after one control changed, and at a zoomed scale.
+TEST (SlotRowPicture, CopiedPlateMatchesTheBlendedOne)
+{
+    DuvaKAudioProcessor processor;
+    juce::Component ownParent, blendedParent;
+    SlotRow own (processor, Inst::TomM), blended (processor, Inst::TomM);
+    blended.setCachedComponentImage (nullptr);
+    blended.setBufferedToImage (true);
+    for (auto [parent, r] : { std::pair { &ownParent, &own }, std::pair { &blendedParent, &blended } })
+    {
+        parent->setBounds (0, 0, 700, 28);
+        parent->addAndMakeVisible (*r);
+        r->setBounds (0, 0, 700, 28);
+    }
+    auto same = [&] (float scale) {
+        return guitest::hashPixels (guitest::paintComponent (ownParent, scale))
+               == guitest::hashPixels (guitest::paintComponent (blendedParent, scale));
+    };
+
+    EXPECT_TRUE (same (1.0f));
+    for (auto* r : { &own, &blended })
+        r->gainSlider.setValue (r->gainSlider.getMinimum(), juce::dontSendNotification); // only the slider is stale
+    EXPECT_TRUE (same (1.0f));
+    for (auto* r : { &own, &blended })
+        r->fileDragEnter ({ "/x/a.wav" }, 5, 5);
+    EXPECT_TRUE (same (1.0f));
+    EXPECT_TRUE (same (1.5f));
+}
+
 TEST (SlotRowDrop, AcceptsAudioFileExtensionsOnly)
 {
     struct Case { const char* path; bool audio; };
