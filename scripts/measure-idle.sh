@@ -11,7 +11,7 @@ app="$build/DuvaK_artefacts/RelWithDebInfo/Standalone/DUVA-K"
 xvfb-run -a -s "-screen 0 1920x1080x24" "$app" &
 runner=$!
 sleep 20 # window open, first paints and the classifier's first training done
-pid=$(pgrep -n -x DUVA-K || true)
+pid=$(pgrep -P "$runner" -x DUVA-K || true) # this run's app, not another one on the machine
 [ -n "$pid" ] || { echo "the Standalone did not start" >&2; kill $runner 2>/dev/null; exit 2; }
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
