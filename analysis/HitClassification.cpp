@@ -534,32 +534,26 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
         hit.level = measureHitLevel (jobs[j].inst, mono, of.startSample);
     });
 
-    // Hats under a low drum: the high band's rise is the evidence, and the hat band of the mix
-    // (where the low drum hardly reaches) gives the level.
-    parallelFor ((int) hatJobs.size(), numThreads, [&] (int index) {
-        const size_t j = hatJobs[(size_t) index];
-        const auto& of = onsetFeatures[(size_t) jobs[j].onset];
-        auto& hit = hits[j];
-        hit.features = of.features;
-        hit.suggestion = Inst::HatC;
-        hit.confidence = calibratedConfidence (hatUnder[(size_t) jobs[j].onset]);
-        hit.runnerUp = of.knn.best;
-        hit.runnerUpScore = of.knn.bestScore;
-        hit.level = measureHitLevel (Inst::HatC, mono, of.startSample);
-    });
-
-    // Snares under a cymbal: the body's rise is the evidence; the mix gives the level.
-    parallelFor ((int) snareJobs.size(), numThreads, [&] (int index) {
-        const size_t j = snareJobs[(size_t) index];
-        const auto& of = onsetFeatures[(size_t) jobs[j].onset];
-        auto& hit = hits[j];
-        hit.features = of.features;
-        hit.suggestion = Inst::Snare;
-        hit.confidence = calibratedConfidence (snareUnder[(size_t) jobs[j].onset]);
-        hit.runnerUp = of.knn.best;
-        hit.runnerUpScore = of.knn.bestScore;
-        hit.level = measureHitLevel (Inst::Snare, mono, of.startSample);
-    });
+    // Drums found under another one's onset (a hat under a low drum, a snare under a cymbal):
+    // the rise of their own band is the evidence for the confidence, and the mix, in that
+    // drum's level band, gives the level.
+    const auto fillCoincidentHits = [&] (const std::vector<size_t>& coincidentJobs, int inst,
+                                         const std::vector<float>& evidence)
+    {
+        parallelFor ((int) coincidentJobs.size(), numThreads, [&] (int index) {
+            const size_t j = coincidentJobs[(size_t) index];
+            const auto& of = onsetFeatures[(size_t) jobs[j].onset];
+            auto& hit = hits[j];
+            hit.features = of.features;
+            hit.suggestion = inst;
+            hit.confidence = calibratedConfidence (evidence[(size_t) jobs[j].onset]);
+            hit.runnerUp = of.knn.best;
+            hit.runnerUpScore = of.knn.bestScore;
+            hit.level = measureHitLevel (inst, mono, of.startSample);
+        });
+    };
+    fillCoincidentHits (hatJobs, Inst::HatC, hatUnder);
+    fillCoincidentHits (snareJobs, Inst::Snare, snareUnder);
 
     // Hits of other instruments: classified again on their own stream. A stream's band split
     // is built only when a hit needs it and dropped once that stream's hits are done.
