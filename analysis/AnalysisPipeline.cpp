@@ -303,7 +303,9 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
             // The mix's gain, not the stem's own peak, keeps the stems' levels comparable.
             for (float& v : s)
                 v *= gain;
-            auto stemHits = analyseStem (s, stemInstrument (stem.inst), onsetParams, classifier, result.onsetCount,
+            OnsetParams stemParams = onsetParams;
+            stemParams.oneDrum = true;
+            auto stemHits = analyseStem (s, stemInstrument (stem.inst), stemParams, classifier, result.onsetCount,
                                          numThreads);
             hits.insert (hits.end(), stemHits.begin(), stemHits.end());
         }

@@ -22,6 +22,10 @@ constexpr double fineFrameRate = sampleRate / 16.0; // 2756.25
 constexpr int numDetectionBands = 3;
 constexpr int lastUsedBin = 370;
 constexpr float activeThreshold = 0.06f;
+// In a stem of one drum, a band whose loudest moment lies this far under the loudest band's
+// holds only that drum's leakage and the recording's noise (a shaker's low band, a cymbal's
+// rumble), whose flicker the band's own normalisation would turn into onsets.
+constexpr float oneDrumQuietBandDb = 20.0f;
 
 // clang-format off
 constexpr OnsetBandRange detectionBands[numDetectionBands] = { { 1, 5 }, { 5, 69 }, { 69, 371 } };
@@ -156,9 +160,10 @@ float localMedian (const std::vector<float>& values, int from, int to)
 // band's overall level by a dB or two only, but it adds energy in many bins at once: the
 // detection value then stands at least 4 times its median over the 200 ms around it, which a
 // tail's flicker does not reach. Such a peak counts when it reaches half the floor and the
-// band rises by 1 dB at least.
+// band rises by 1 dB at least. A stem of one drum has no other sound under its strokes, and
+// there that rule only finds the flicker of the drum's own wash (a crash stem's tail).
 void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>& d, float floor,
-                        int minGapFrames, const std::vector<float>& fine)
+                        int minGapFrames, const std::vector<float>& fine, bool oneDrum)
 {
     if (fine.empty())
         return;
@@ -203,7 +208,7 @@ void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>&
         if (! (rise.peak >= 3.98f * noiseFloor))
             continue;
         if (rise.ratio() >= 2.0f
-            || (rise.ratio() >= 1.12f && p.value >= 0.5f * floor && p.value >= 4.0f * localMedian (d, p.frame - 17, p.frame + 17)))
+            || (! oneDrum && rise.ratio() >= 1.12f && p.value >= 0.5f * floor && p.value >= 4.0f * localMedian (d, p.frame - 17, p.frame + 17)))
             added.push_back (p);
     }
     if (added.empty())
@@ -576,6 +581,17 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
 
     const FineEnvelopes fineEnvelopes = fineTask.valid() ? fineTask.get() : computeFineEnvelopes (x, n);
 
+    if (params.oneDrum)
+    {
+        float level[numDetectionBands];
+        for (int band = 0; band < numDetectionBands; ++band)
+            level[band] = maxValue (fineEnvelopes[(size_t) band]);
+        const float loudest = *std::max_element (std::begin (level), std::end (level));
+        for (int band = 0; band < numDetectionBands; ++band)
+            if (level[band] < loudest * std::pow (10.0f, -oneDrumQuietBandDb / 20.0f))
+                active[band] = false;
+    }
+
     std::vector<BandOnset> bandOnsets;
     for (int band = 0; band < numDetectionBands; ++band)
     {
@@ -584,7 +600,7 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
         auto peaks = maskRetriggers (pickOnsetPeaks (bands[band], floor, minGapFrames, frameRate),
                                      fineEnvelopes[(size_t) band], band);
         if (band == 2)
-            addQuietHighPeaks (peaks, bands[2], floor, minGapFrames, fineEnvelopes[2]);
+            addQuietHighPeaks (peaks, bands[2], floor, minGapFrames, fineEnvelopes[2], params.oneDrum);
         for (const OnsetPeak& p : peaks)
             bandOnsets.push_back ({ p.frame / frameRate, band, p.value });
     }

@@ -10,6 +10,7 @@ struct OnsetParams
 {
     float sensitivity = 0.6f; // 0..1, lowers the peak floor
     float minGapMs = 40.0f;   // minimum distance between two peaks of one band
+    bool oneDrum = false;     // the audio is a stem of one drum: nothing else rings under its strokes
 };
 
 struct Onset

@@ -6,7 +6,9 @@
 //   make_drum_eval_set build OUTDIR [FREEPATS_DRUM_FOLDER]
 //       slices the renders OUTDIR/render/sf-<program>-<rate>.wav into one-shots, reads the
 //       freepats drum patches (GUS .pat) when the folder is given, and writes
-//       OUTDIR/oneshots/*.wav with oneshots.txt and OUTDIR/loops/*.wav with one truth file each
+//       OUTDIR/oneshots/*.wav with oneshots.txt and OUTDIR/loops/*.wav with one truth file each;
+//       the mono loops also as stems, OUTDIR/stems/<loop>/<instrument key>.wav, one per drum
+//       under the same room, level and noise as the loop (their truth is the loop's)
 //
 // scripts/make-drum-eval-set.sh runs both steps with fluidsynth in between. The audio never
 // enters git; recorded_drum_eval reads the folder.
@@ -299,6 +301,7 @@ struct LoopPlan
     bool noise = false;
     bool softHats = false;
     bool ghosts = false;
+    bool stems = false; // also write one file per drum (mono loops only)
 };
 
 float panOf (int inst)
@@ -352,6 +355,7 @@ bool renderLoop (const Kit& kit, int kitIndex, const LoopPlan& plan, XorshiftRng
 
     std::vector<std::vector<float>> out ((size_t) plan.channels, std::vector<float> ((size_t) n));
     std::vector<std::vector<float>> quiet ((size_t) plan.channels, std::vector<float> ((size_t) n));
+    std::map<int, std::vector<float>> stemLoud, stemQuiet; // by instrument, mono
     std::vector<LoopHit> truth;
     int kept = 0;
     for (int cycle = -1; cycle <= 0; ++cycle) // the cycle before rings into the loop's start
@@ -410,6 +414,20 @@ bool renderLoop (const Kit& kit, int kitIndex, const LoopPlan& plan, XorshiftRng
                     (soft ? quiet : out)[(size_t) c][(size_t) at] += g * env * shot->samples[(size_t) k];
                 }
             }
+            if (plan.stems)
+            {
+                auto& stem = (soft ? stemQuiet : stemLoud)[h.inst];
+                (soft ? stemLoud : stemQuiet)[h.inst].resize ((size_t) n); // both exist for every drum
+                stem.resize ((size_t) n);
+                for (int k = 0; k < length; ++k)
+                {
+                    const int at = s0 + k;
+                    if (at < 0 || at >= n)
+                        continue;
+                    const float env = k >= length - fade ? (float) (length - k) / (float) std::max (1, fade) : 1.0f;
+                    stem[(size_t) at] += gain * env * shot->samples[(size_t) k];
+                }
+            }
             if (cycle == 0 && start < loopSec)
             {
                 truth.push_back ({ start, h.inst, soft ? -1.0f : h.velocity });
@@ -431,16 +449,24 @@ bool renderLoop (const Kit& kit, int kitIndex, const LoopPlan& plan, XorshiftRng
         for (size_t i = 0; i < out[c].size(); ++i)
             out[c][i] += loudPeak * quiet[c][i];
 
+    for (auto& [inst, stem] : stemLoud)
+        for (size_t i = 0; i < stem.size(); ++i)
+            stem[i] += loudPeak * stemQuiet[inst][i];
+
+    float roomDecay = 0.0f, roomWet = 0.0f;
+    const auto addRoom = [&] (std::vector<float>& x) {
+        XorshiftRng roomRng;
+        roomRng.state = 0x5EED0001ULL + (std::uint64_t) kitIndex; // the same room on every channel and stem
+        applyRoomReverb (x, roomDecay, roomWet, roomRng, plan.rate);
+    };
     if (plan.room)
     {
-        const float decay = 0.2f + 0.4f * rng.nextFloat();
-        const float wet = -20.0f + 8.0f * rng.nextFloat();
+        roomDecay = 0.2f + 0.4f * rng.nextFloat();
+        roomWet = -20.0f + 8.0f * rng.nextFloat();
         for (auto& ch : out)
-        {
-            XorshiftRng roomRng;
-            roomRng.state = 0x5EED0001ULL + (std::uint64_t) kitIndex; // the same room on both channels
-            applyRoomReverb (ch, decay, wet, roomRng, plan.rate);
-        }
+            addRoom (ch);
+        for (auto& [inst, stem] : stemLoud)
+            addRoom (stem);
     }
     float peak = 0.0f;
     for (const auto& ch : out)
@@ -455,6 +481,24 @@ bool renderLoop (const Kit& kit, int kitIndex, const LoopPlan& plan, XorshiftRng
 
     if (! writeWav (dir.getChildFile (plan.name + ".wav"), audio, plan.rate, 24))
         return false;
+
+    if (plan.stems)
+    {
+        // Each stem carries a recording's noise of its own, from a generator of its own so that
+        // the loops stay as they were without stems.
+        const auto stemDir = dir.getParentDirectory().getChildFile ("stems").getChildFile (plan.name);
+        stemDir.createDirectory();
+        XorshiftRng noiseRng;
+        noiseRng.state = 0x57E3500ULL + (std::uint64_t) n;
+        for (const auto& [inst, stem] : stemLoud)
+        {
+            juce::AudioBuffer<float> s (1, n);
+            for (int i = 0; i < n; ++i)
+                s.setSample (0, i, stem[(size_t) i] * norm + noiseAmp * (2.0f * noiseRng.nextFloat() - 1.0f));
+            if (! writeWav (stemDir.getChildFile (juce::String (getInstInfo (inst).key) + ".wav"), s, plan.rate, 24))
+                return false;
+        }
+    }
     juce::String text;
     text << "loop " << juce::String (plan.bpm, 3) << " " << juce::String (plan.beats, 3) << " "
          << juce::String (loopSec, 6) << " " << juce::String ((int) plan.rate) << " " << plan.channels << "\n";
@@ -531,6 +575,8 @@ int build (const juce::File& outDir, const juce::String& freepatsFolder)
     const auto loopDir = outDir.getChildFile ("loops");
     loopDir.deleteRecursively();
     loopDir.createDirectory();
+    outDir.getChildFile ("stems").deleteRecursively();
+    outDir.getChildFile ("stems").createDirectory();
     XorshiftRng rng;
     rng.state = 0xD2E7A11CULL;
     int loops = 0;
@@ -552,6 +598,7 @@ int build (const juce::File& outDir, const juce::String& freepatsFolder)
             plan.noise = (j % 3 != 0);
             plan.softHats = (j % 5 == 3);
             plan.ghosts = (j % 4 == 0);
+            plan.stems = plan.channels == 1;
             plan.name = kits[k][0].name + "-" + juce::String (j).paddedLeft ('0', 2) + "-"
                         + plan.groove->name.replaceCharacters (" /", "__") + "-" + juce::String ((int) plan.bpm);
             if (renderLoop (kits[k][(size_t) r], (int) k, plan, rng, loopDir))

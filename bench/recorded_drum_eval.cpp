@@ -8,7 +8,9 @@
 // Prints, for the one-shots, the classifier's accuracy one hit at a time; for the loops, the
 // onset F-measure (±50 ms), tempo Acc1/Acc2 (4 %), loop-length faults, per-class precision,
 // recall and F of the hits' effective instrument (a flagged hit counts as "Other"), the
-// confusion matrix, the flagged fraction and the velocity error.
+// confusion matrix, the flagged fraction and the velocity error. Where the set holds a loop's
+// stems (one file per drum), they are analysed twice more, as a user loading stems would:
+// named (each stem's instrument given) and unnamed (the classifier decides).
 
 #include "analysis/AnalysisPipeline.h"
 #include "analysis/HitFeatures.h"
@@ -61,6 +63,28 @@ bool readTruth (const juce::File& file, Truth& t)
             t.hits.push_back ({ f[1].getDoubleValue(), instFromKey (f[2]), f[3].getFloatValue() });
     }
     return t.bpm > 0.0 && ! t.hits.empty();
+}
+
+bool decodeStems (juce::AudioFormatManager& formats, const juce::File& folder, bool named, AnalysisInput& input)
+{
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
+    files.sort();
+    for (const auto& file : files)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        if (reader == nullptr)
+            return false;
+        Stem stem;
+        const int n = (int) reader->lengthInSamples;
+        stem.audio.setSize ((int) reader->numChannels, n);
+        stem.sampleRate = reader->sampleRate;
+        stem.name = file.getFileName();
+        stem.inst = named ? instFromKey (file.getFileNameWithoutExtension()) : (int) Inst::None;
+        if (! reader->read (&stem.audio, 0, n, 0, true, true))
+            return false;
+        input.stems.push_back (std::move (stem));
+    }
+    return ! input.stems.empty();
 }
 
 bool decode (juce::AudioFormatManager& formats, const juce::File& file, AnalysisInput& input)
@@ -242,6 +266,15 @@ void scoreLoop (const Truth& truth, const AnalysisResult& r, Totals& tot, bool v
                 std::printf ("    missed %.3f %s v%.2f\n", t.time, getInstInfo (t.inst).key, t.velocity);
         }
     if (verbose)
+        for (const auto& h : r.hits)
+        {
+            bool near = false;
+            for (double t : truthOnsets)
+                near = near || std::abs (h.time - t) <= 0.05;
+            if (! near)
+                std::printf ("    false %.3f %s\n", h.time, getInstInfo (h.suggestion).key);
+        }
+    if (verbose)
         std::printf ("  %-48s bpm %6.1f (true %5.1f) beats %6.2f (true %4.1f) onsets %d/%d found %d\n",
                      name.toRawUTF8(), r.bpm, truth.bpm, r.loopBeats, truth.beats, m, (int) truthOnsets.size(),
                      (int) foundOnsets.size());
@@ -343,6 +376,31 @@ void evaluateOneShots (const juce::File& dir, const KnnClassifier& classifier, j
         std::printf ("\n");
     }
 }
+void printLoopTotals (Totals& tot)
+{
+    std::sort (tot.runMs.begin(), tot.runMs.end());
+    std::printf ("loops: %d, analysis median %.0f ms\n", tot.loops, tot.runMs[tot.runMs.size() / 2]);
+    const double op = tot.onsetTp + tot.onsetFp > 0 ? (double) tot.onsetTp / (tot.onsetTp + tot.onsetFp) : 0.0;
+    const double orc = tot.onsetTp + tot.onsetFn > 0 ? (double) tot.onsetTp / (tot.onsetTp + tot.onsetFn) : 0.0;
+    std::printf ("onsets (±50 ms): P %.3f R %.3f F %.3f\n", op, orc, fMeasure (tot.onsetTp, tot.onsetFp, tot.onsetFn));
+    std::printf ("tempo: Acc1 %.3f Acc2 %.3f\n", (double) tot.acc1 / tot.loops, (double) tot.acc2 / tot.loops);
+    std::printf ("loop length: fractional beats %d, longer than the audio %d, right beats %d of %d\n",
+                 tot.fractionalBeats, tot.tooLong, tot.beatsRight, tot.loops);
+    std::printf ("hits: %d, flagged %.1f %%, unflagged hits right %.1f %%, classifier's guess right %.1f %%,"
+                 " most hits at one instant %d\n",
+                 tot.hits, 100.0 * tot.flagged / std::max (1, tot.hits),
+                 100.0 * tot.unflaggedRight / std::max (1, tot.unflaggedMatched),
+                 100.0 * tot.suggestionRight / std::max (1, tot.suggestionMatched), tot.maxHitsAtOneTime);
+    std::printf ("velocity: mean error %+.3f, mean abs error %.3f (%d hits), at 1.0: %.1f %% of hits\n",
+                 tot.velErr / std::max (1, tot.velCount), tot.velAbsErr / std::max (1, tot.velCount), tot.velCount,
+                 100.0 * tot.velAtOne / std::max (1, tot.hits));
+    std::printf ("guess right by confidence:");
+    for (int b = 0; b < 10; ++b)
+        if (tot.confBin[b] > 0)
+            std::printf ("  %.1f-: %d%% of %d", b * 0.1, 100 * tot.confRight[b] / tot.confBin[b], tot.confBin[b]);
+    std::printf ("\n");
+    printClassTable (tot);
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -409,27 +467,30 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "no loops in %s\n", dir.getFullPathName().toRawUTF8());
         return 1;
     }
-    std::sort (tot.runMs.begin(), tot.runMs.end());
-    std::printf ("loops: %d, analysis median %.0f ms\n", tot.loops, tot.runMs[tot.runMs.size() / 2]);
-    const double op = tot.onsetTp + tot.onsetFp > 0 ? (double) tot.onsetTp / (tot.onsetTp + tot.onsetFp) : 0.0;
-    const double orc = tot.onsetTp + tot.onsetFn > 0 ? (double) tot.onsetTp / (tot.onsetTp + tot.onsetFn) : 0.0;
-    std::printf ("onsets (±50 ms): P %.3f R %.3f F %.3f\n", op, orc, fMeasure (tot.onsetTp, tot.onsetFp, tot.onsetFn));
-    std::printf ("tempo: Acc1 %.3f Acc2 %.3f\n", (double) tot.acc1 / tot.loops, (double) tot.acc2 / tot.loops);
-    std::printf ("loop length: fractional beats %d, longer than the audio %d, right beats %d of %d\n",
-                 tot.fractionalBeats, tot.tooLong, tot.beatsRight, tot.loops);
-    std::printf ("hits: %d, flagged %.1f %%, unflagged hits right %.1f %%, classifier's guess right %.1f %%,"
-                 " most hits at one instant %d\n",
-                 tot.hits, 100.0 * tot.flagged / std::max (1, tot.hits),
-                 100.0 * tot.unflaggedRight / std::max (1, tot.unflaggedMatched),
-                 100.0 * tot.suggestionRight / std::max (1, tot.suggestionMatched), tot.maxHitsAtOneTime);
-    std::printf ("velocity: mean error %+.3f, mean abs error %.3f (%d hits), at 1.0: %.1f %% of hits\n",
-                 tot.velErr / std::max (1, tot.velCount), tot.velAbsErr / std::max (1, tot.velCount), tot.velCount,
-                 100.0 * tot.velAtOne / std::max (1, tot.hits));
-    std::printf ("guess right by confidence:");
-    for (int b = 0; b < 10; ++b)
-        if (tot.confBin[b] > 0)
-            std::printf ("  %.1f-: %d%% of %d", b * 0.1, 100 * tot.confRight[b] / tot.confBin[b], tot.confBin[b]);
-    std::printf ("\n");
-    printClassTable (tot);
+    printLoopTotals (tot);
+
+    for (const bool named : { true, false })
+    {
+        if (! dir.getChildFile ("stems").isDirectory())
+            break;
+        std::printf ("\n=== the same loops as stems, %s ===\n",
+                     named ? "each named after its drum" : "unnamed (the classifier decides)");
+        Totals stemTot;
+        for (const auto& file : files)
+        {
+            Truth truth;
+            AnalysisInput input;
+            const auto folder = dir.getChildFile ("stems").getChildFile (file.getFileNameWithoutExtension());
+            if (! folder.isDirectory() || ! readTruth (file, truth) || ! decodeStems (formats, folder, named, input))
+                continue;
+            const auto start = Clock::now();
+            const auto result = runAnalysisPipeline (input, options, *classifier, {}, {}, threads);
+            stemTot.runMs.push_back (std::chrono::duration<double, std::milli> (Clock::now() - start).count());
+            scoreLoop (truth, result, stemTot, verbose, file.getFileNameWithoutExtension() + " (stems)");
+        }
+        if (stemTot.loops == 0)
+            break;
+        printLoopTotals (stemTot);
+    }
     return 0;
 }

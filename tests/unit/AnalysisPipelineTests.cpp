@@ -604,7 +604,9 @@ TEST (HitFinalising, VelocityFollowsTheLevelBelowTheReference)
         atOne += r.hits[i].velocity >= 1.0f ? 1 : 0;
         for (size_t j = 0; j < 8; ++j)
             if (levels[i].level > levels[j].level)
+            {
                 EXPECT_GT (r.hits[i].velocity, r.hits[j].velocity);
+            }
     }
     EXPECT_EQ (atOne, 1);
 }

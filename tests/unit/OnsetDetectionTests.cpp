@@ -326,3 +326,42 @@ TEST (OnsetDetection, FindsSoftHatsOverARingingBell)
     EXPECT_EQ (found, (int) hats.size());
     EXPECT_EQ (a.onsets.size(), 16u);
 }
+
+// A stem of one drum: bright shakes every 420 ms, each falling within 20 ms into a rustle of
+// grains 25 dB under it that lasts until the next, over a low rumble 40 dB under the shakes.
+// Alone in its file, the rumble's flicker and the rustle's grains stand out of their own
+// bands as clearly as strokes do in a busy loop; told that the audio is one drum, the
+// detection finds the shakes and nothing else.
+TEST (OnsetDetection, StemOfOneDrumGivesItsStrokesOnly)
+{
+    std::vector<float> x ((size_t) (3.6 * rate), 0.0f);
+    XorshiftRng rng { 31 };
+    std::vector<double> shakes;
+    float previous = 0.0f, grain = 1.0f;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double t = (double) i / rate - 0.1;
+        const double sinceShake = t < 0.0 ? -1.0 : std::fmod (t, 0.42);
+        if (sinceShake >= 0.0 && sinceShake < 1.0 / rate)
+            shakes.push_back (t + 0.1);
+        if (i % 660 == 0) // a new grain every 15 ms, up to 8 dB louder than the rustle
+            grain = 1.0f + 1.5f * rng.nextFloat();
+        const float white = 2.0f * rng.nextFloat() - 1.0f;
+        const double level = sinceShake < 0.0 ? 0.0 : 0.7 * std::exp (-sinceShake / 0.006) + 0.04 * grain;
+        x[i] = (float) (level * (white - previous));
+        previous = white;
+    }
+    float rumble = 0.0f;
+    for (float& v : x)
+    {
+        rumble += 0.015f * ((2.0f * rng.nextFloat() - 1.0f) - rumble);
+        v += 0.08f * rumble;
+    }
+    OnsetParams oneDrum;
+    oneDrum.oneDrum = true;
+    const auto stem = detectOnsets (x.data(), (int) x.size(), oneDrum);
+    for (double t : shakes)
+        EXPECT_EQ (onsetsNear (stem, t), 1) << t;
+    EXPECT_EQ (stem.onsets.size(), shakes.size());
+    EXPECT_GT (detectOnsets (x.data(), (int) x.size(), {}).onsets.size(), shakes.size()); // what a loop would give
+}
