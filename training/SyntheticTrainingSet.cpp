@@ -400,16 +400,19 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             p[P::BsLevel] = 0.0f;
             break;
         case Inst::Shaker:
-            if (rng.nextFloat() < 0.5f)
+            if (rng.nextFloat() < 0.6f)
             {
-                // a single shake: a swelling noise burst, from a maraca's grains that stop
-                // as they arrive to a long shaker's rustle
+                // a single shake: beads thrown against a shell, a rustle that swells for some
+                // milliseconds and is gone a few tens of them later, nearly all of it above
+                // 5 kHz and without metal. Shakes that rang on for a tenth of a second with
+                // much of their noise in 2-5 kHz measured unlike recorded shakers, which were
+                // flagged or named a short noise hit or a closed hat.
                 p[P::BsLevel] = 0.0f;
                 p[P::NzLevel] = 1.0f;
-                p[P::NzAttack] = u (6.0f, 25.0f);
-                p[P::NzDecay] = logU (4.0f, 110.0f);
-                p[P::NzColour] = logU (4500.0f, 11000.0f);
-                p[P::NzMode] = u (0.75f, 1.0f);
+                p[P::NzAttack] = u (5.0f, 20.0f);
+                p[P::NzDecay] = logU (3.0f, 40.0f);
+                p[P::NzColour] = logU (6500.0f, 13000.0f);
+                p[P::NzMode] = u (0.85f, 1.0f);
                 p[P::NzQ] = u (0.5f, 1.2f);
             }
             else
