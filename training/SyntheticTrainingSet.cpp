@@ -327,11 +327,14 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
         {
             const bool open = inst == Inst::HatO;
             p[P::MtFreq] = logU (250.0f, 650.0f);
-            p[P::MtHp] = logU (3500.0f, 9500.0f);
-            p[P::MtDecay] = open ? logU (250.0f, 900.0f) : logU (25.0f, 95.0f);
+            // an open hat rings for a few hundred milliseconds (decay times of 120-700 ms), its
+            // loosely held plates letting lower partials through: ringing for seconds it
+            // measured as a crash
+            p[P::MtHp] = open ? logU (2500.0f, 8000.0f) : logU (3500.0f, 9500.0f);
+            p[P::MtDecay] = open ? logU (150.0f, 700.0f) : logU (25.0f, 95.0f);
             p[P::NzLevel] = u (0.4f, 0.95f);
             p[P::NzColour] = logU (5500.0f, 12000.0f);
-            p[P::NzDecay] = open ? logU (250.0f, 800.0f) : logU (18.0f, 75.0f);
+            p[P::NzDecay] = open ? logU (120.0f, 600.0f) : logU (18.0f, 75.0f);
             p[P::NzMode] = u (0.7f, 1.0f);
             p[P::TonLevel] = u (0.02f, 0.12f); // stick thud
             p[P::TonPitch] = logU (150.0f, 450.0f);
