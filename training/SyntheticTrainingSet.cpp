@@ -327,11 +327,14 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
         {
             const bool open = inst == Inst::HatO;
             p[P::MtFreq] = logU (250.0f, 650.0f);
-            p[P::MtHp] = logU (3500.0f, 9500.0f);
-            p[P::MtDecay] = open ? logU (250.0f, 900.0f) : logU (25.0f, 95.0f);
+            // an open hat rings for a few hundred milliseconds (decay times of 120-700 ms), its
+            // loosely held plates letting lower partials through: ringing for seconds it
+            // measured as a crash
+            p[P::MtHp] = open ? logU (2500.0f, 8000.0f) : logU (3500.0f, 9500.0f);
+            p[P::MtDecay] = open ? logU (150.0f, 700.0f) : logU (25.0f, 95.0f);
             p[P::NzLevel] = u (0.4f, 0.95f);
             p[P::NzColour] = logU (5500.0f, 12000.0f);
-            p[P::NzDecay] = open ? logU (250.0f, 800.0f) : logU (18.0f, 75.0f);
+            p[P::NzDecay] = open ? logU (120.0f, 600.0f) : logU (18.0f, 75.0f);
             p[P::NzMode] = u (0.7f, 1.0f);
             p[P::TonLevel] = u (0.02f, 0.12f); // stick thud
             p[P::TonPitch] = logU (150.0f, 450.0f);
@@ -400,16 +403,19 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             p[P::BsLevel] = 0.0f;
             break;
         case Inst::Shaker:
-            if (rng.nextFloat() < 0.5f)
+            if (rng.nextFloat() < 0.6f)
             {
-                // a single shake: a swelling noise burst, from a maraca's grains that stop
-                // as they arrive to a long shaker's rustle
+                // a single shake: beads thrown against a shell, a rustle that swells for some
+                // milliseconds and is gone a few tens of them later, nearly all of it above
+                // 5 kHz and without metal. Shakes that rang on for a tenth of a second with
+                // much of their noise in 2-5 kHz measured unlike recorded shakers, which were
+                // flagged or named a short noise hit or a closed hat.
                 p[P::BsLevel] = 0.0f;
                 p[P::NzLevel] = 1.0f;
-                p[P::NzAttack] = u (6.0f, 25.0f);
-                p[P::NzDecay] = logU (4.0f, 110.0f);
-                p[P::NzColour] = logU (4500.0f, 11000.0f);
-                p[P::NzMode] = u (0.75f, 1.0f);
+                p[P::NzAttack] = u (5.0f, 20.0f);
+                p[P::NzDecay] = logU (3.0f, 40.0f);
+                p[P::NzColour] = logU (6500.0f, 13000.0f);
+                p[P::NzMode] = u (0.85f, 1.0f);
                 p[P::NzQ] = u (0.5f, 1.2f);
             }
             else

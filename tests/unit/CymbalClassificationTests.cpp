@@ -146,3 +146,45 @@ TEST (CymbalClassification, RideStrokesOverTheirOwnWashAreRidesAndHatsStayHats)
     EXPECT_GE (hats * 3, hatTotal * 2) << tally;
     EXPECT_LE (hatsAsRides * 6, hatTotal) << tally;
 }
+
+// A shaker as microphones hear it: beads rustling above 5 kHz that swell for some milliseconds
+// and are gone a few tens of them later, without a metal ring. Recorded-like shakers that rang
+// on duller and longer, in trains of grain re-attacks, left such shakes flagged or named a
+// short noise hit or a closed hat. A closed hat in the same band, struck at once and falling
+// from there, stays a closed hat.
+TEST (CymbalClassification, ShortSwellingRustlesAreShakersAndStruckHatsStayHats)
+{
+    const auto classifier = getSharedClassifier();
+    ASSERT_NE (classifier, nullptr);
+
+    int shakers = 0, shakerTotal = 0, shakersAsHats = 0;
+    std::uint64_t seed = 300;
+    for (double centreHz : { 7000.0, 9000.0 })
+        for (double swellMs : { 6.0, 12.0 })
+            for (double fallMs : { 6.0, 12.0, 24.0 })
+            {
+                const auto x = noiseBand (centreHz, seed++, [=] (double t) {
+                    const double swell = swellMs * 0.001;
+                    return t < swell ? t / swell : std::exp (-(t - swell) / (fallMs * 0.001));
+                });
+                const int named = classify (*classifier, x);
+                shakers += named == Inst::Shaker;
+                shakersAsHats += named == Inst::HatC;
+                ++shakerTotal;
+            }
+
+    int hats = 0, hatTotal = 0;
+    for (double ringMs : { 8.0, 15.0, 25.0 })
+        for (int take = 0; take < 3; ++take)
+        {
+            const auto x = noiseBand (8000.0, seed++, [=] (double t) { return std::exp (-t / (ringMs * 0.001)); });
+            hats += classify (*classifier, x) == Inst::HatC;
+            ++hatTotal;
+        }
+    const auto tally = ::testing::Message() << shakers << " of " << shakerTotal << " shakes named shaker ("
+                                            << shakersAsHats << " closed hat), " << hats << " of " << hatTotal
+                                            << " closed hats named closed hat";
+    EXPECT_GE (shakers * 4, shakerTotal * 3) << tally;
+    EXPECT_LE (shakersAsHats, 1) << tally;
+    EXPECT_GE (hats * 3, hatTotal * 2) << tally;
+}
