@@ -28,10 +28,17 @@ constexpr OnsetBandRange detectionBands[numDetectionBands] = { { 1, 5 }, { 5, 69
 constexpr double fineBandEdges[numDetectionBands][2] = { { 30.0, 250.0 }, { 250.0, 3000.0 }, { 3000.0, 16000.0 } };
 // clang-format on
 
-using FineEnvelopes = std::array<std::vector<float>, numDetectionBands>;
+// Two more fine bands besides the detection bands: a snare's body (150-300 Hz, under most of the
+// mid band's ringing) and its wire noise (2-6 kHz), which together tell a soft snare stroke.
+constexpr int snareBodyBand = numDetectionBands;
+constexpr int snareNoiseBand = numDetectionBands + 1;
+constexpr int numFineBands = numDetectionBands + 2;
+constexpr double snareBandEdges[2][2] = { { 150.0, 300.0 }, { 2000.0, 6000.0 } };
+
+using FineEnvelopes = std::array<std::vector<float>, numFineBands>;
 
 // The band-filtered RMS envelopes (2756.25 frames per second) that attack refinement walks on.
-// All three bands share the filter's SIMD lanes, so filtering one costs as much as three.
+// The bands share the filter's SIMD lanes, four at a time, so the five cost about as much as two.
 FineEnvelopes computeFineEnvelopes (const float* x, int n)
 {
     // Runs on a thread of its own, which need not inherit the caller's floating-point mode.
@@ -39,9 +46,11 @@ FineEnvelopes computeFineEnvelopes (const float* x, int n)
     std::vector<BandEdges> edges;
     for (const auto& e : fineBandEdges)
         edges.push_back ({ e[0], e[1] });
+    for (const auto& e : snareBandEdges)
+        edges.push_back ({ e[0], e[1] });
     const auto filtered = zeroPhaseBandFilters (x, n, sampleRate, edges);
     FineEnvelopes envelopes;
-    for (int band = 0; band < numDetectionBands; ++band)
+    for (int band = 0; band < numFineBands; ++band)
         envelopes[(size_t) band] = computeRmsEnvelope (filtered[(size_t) band].data(), n, 64, 16);
     return envelopes;
 }
@@ -146,30 +155,24 @@ float localMedian (const std::vector<float>& values, int from, int to)
     return *middle;
 }
 
-// Soft hats and shakers sit 30-40 dB under a loop's loudest hits, below the detection floor
-// that the loud hits set. A high-band peak under that floor still counts when the band rises
-// at least 6 dB into it from the valley before it (riseFromValley: an attack, not a tail or a
-// noise flicker) to a loudest 5 ms 12 dB above the band's noise floor, and no picked peak lies
-// within the minimum gap. A short tick's peak is what stands out of the noise: its average
-// over 20 ms would be diluted by the silence after it.
-// A soft stroke of another colour over a louder sound (a hat over a kick's ring) lifts the
-// band's overall level by a dB or two only, but it adds energy in many bins at once: the
-// detection value then stands at least 4 times its median over the 200 ms around it, which a
-// tail's flicker does not reach. Such a peak counts when it reaches half the floor and the
-// band rises by 1 dB at least.
-void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>& d, float floor,
-                        int minGapFrames, const std::vector<float>& fine)
+// The tenth percentile of a fine envelope: its band's noise floor, at least 1e-7.
+float envelopeFloor (const std::vector<float>& fine)
 {
     if (fine.empty())
-        return;
+        return 1.0e-7f;
     std::vector<float> sorted (fine);
     const size_t q = sorted.size() / 10;
     std::nth_element (sorted.begin(), sorted.begin() + (std::ptrdiff_t) q, sorted.end());
-    const float noiseFloor = std::max (sorted[q], 1.0e-7f);
+    return std::max (sorted[q], 1.0e-7f);
+}
 
-    // Every local maximum above a hundredth of the floor (a stroke 40 dB under the loudest
-    // reads about that): the local-mean and decay masks of the picker would hide a soft stroke
-    // next to a loud one; the envelope test below decides.
+// Every local maximum of a detection function above a hundredth of the floor (a stroke 40 dB
+// under the loudest reads about that), the larger of two within the minimum gap, that lies no
+// closer than the minimum gap to an already picked peak: the local-mean and decay masks of the
+// picker would hide a soft stroke next to a loud one, so the callers' envelope tests decide.
+std::vector<OnsetPeak> quietPeakCandidates (const std::vector<float>& d, float floor, int minGapFrames,
+                                            const std::vector<OnsetPeak>& picked)
+{
     std::vector<OnsetPeak> quiet;
     const int numFrames = (int) d.size();
     for (int i = 0; i < numFrames; ++i)
@@ -190,14 +193,46 @@ void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>&
         }
         quiet.push_back ({ i, v });
     }
-    std::vector<OnsetPeak> added;
+    std::vector<OnsetPeak> candidates;
     for (const auto& p : quiet)
     {
         bool near = false;
-        for (const auto& e : peaks)
+        for (const auto& e : picked)
             near = near || std::abs (e.frame - p.frame) < minGapFrames;
-        if (near)
-            continue;
+        if (! near)
+            candidates.push_back (p);
+    }
+    return candidates;
+}
+
+void insertPeaks (std::vector<OnsetPeak>& peaks, const std::vector<OnsetPeak>& added)
+{
+    if (added.empty())
+        return;
+    peaks.insert (peaks.end(), added.begin(), added.end());
+    std::stable_sort (peaks.begin(), peaks.end(), [] (const OnsetPeak& a, const OnsetPeak& b) { return a.frame < b.frame; });
+}
+
+// Soft hats and shakers sit 30-40 dB under a loop's loudest hits, below the detection floor
+// that the loud hits set. A high-band peak under that floor still counts when the band rises
+// at least 6 dB into it from the valley before it (riseFromValley: an attack, not a tail or a
+// noise flicker) to a loudest 5 ms 12 dB above the band's noise floor, and no picked peak lies
+// within the minimum gap. A short tick's peak is what stands out of the noise: its average
+// over 20 ms would be diluted by the silence after it.
+// A soft stroke of another colour over a louder sound (a hat over a kick's ring) lifts the
+// band's overall level by a dB or two only, but it adds energy in many bins at once: the
+// detection value then stands at least 4 times its median over the 200 ms around it, which a
+// tail's flicker does not reach. Such a peak counts when it reaches half the floor and the
+// band rises by 1 dB at least.
+void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>& d, float floor,
+                        int minGapFrames, const std::vector<float>& fine)
+{
+    if (fine.empty())
+        return;
+    const float noiseFloor = envelopeFloor (fine);
+    std::vector<OnsetPeak> added;
+    for (const auto& p : quietPeakCandidates (d, floor, minGapFrames, peaks))
+    {
         const double t = p.frame / frameRate;
         const Rise rise = riseFromValley (fine, t - 0.045, t);
         if (! (rise.peak >= 3.98f * noiseFloor))
@@ -206,10 +241,35 @@ void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>&
             || (rise.ratio() >= 1.12f && p.value >= 0.5f * floor && p.value >= 4.0f * localMedian (d, p.frame - 17, p.frame + 17)))
             added.push_back (p);
     }
-    if (added.empty())
+    insertPeaks (peaks, added);
+}
+
+// Ghost strokes (soft snares 20-30 dB under the backbeat) fall under the mid band's floor, and
+// the hats or ride over them hide their noise from the high band. A mid-band peak under the
+// floor still counts when it has what a snare stroke has and a tail has not: it stands at half
+// the floor and 3.5 times the band's median over the 200 ms around it, the snare's body
+// (150-300 Hz) rises at least 16 dB out of the valley before it (riseFromValley) to 12 dB over
+// that band's noise floor, and the wires' noise (2-6 kHz) rises with it, by 2 dB at least
+// under a cymbal's wash. A tail or a cymbal's shimmer lifts neither band so far; a kick's
+// ring stays below the body band.
+void addQuietMidPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>& d, float floor, int minGapFrames,
+                       const std::vector<float>& body, const std::vector<float>& noise)
+{
+    if (body.empty() || noise.empty())
         return;
-    peaks.insert (peaks.end(), added.begin(), added.end());
-    std::stable_sort (peaks.begin(), peaks.end(), [] (const OnsetPeak& a, const OnsetPeak& b) { return a.frame < b.frame; });
+    const float bodyFloor = envelopeFloor (body);
+    std::vector<OnsetPeak> added;
+    for (const auto& p : quietPeakCandidates (d, floor, minGapFrames, peaks))
+    {
+        if (! (p.value >= 0.5f * floor && p.value >= 3.5f * localMedian (d, p.frame - 17, p.frame + 17)))
+            continue;
+        const double t = p.frame / frameRate;
+        const Rise bodyRise = riseFromValley (body, t - 0.045, t);
+        if (bodyRise.peak >= 3.98f * bodyFloor && bodyRise.ratio() >= 6.3f
+            && riseFromValley (noise, t - 0.045, t).ratio() >= 1.26f)
+            added.push_back (p);
+    }
+    insertPeaks (peaks, added);
 }
 
 // The three band detection functions and the high-frequency-content flux, one value per
@@ -583,6 +643,8 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
             continue;
         auto peaks = maskRetriggers (pickOnsetPeaks (bands[band], floor, minGapFrames, frameRate),
                                      fineEnvelopes[(size_t) band], band);
+        if (band == 1)
+            addQuietMidPeaks (peaks, bands[1], floor, minGapFrames, fineEnvelopes[snareBodyBand], fineEnvelopes[snareNoiseBand]);
         if (band == 2)
             addQuietHighPeaks (peaks, bands[2], floor, minGapFrames, fineEnvelopes[2]);
         for (const OnsetPeak& p : peaks)

@@ -326,3 +326,61 @@ TEST (OnsetDetection, FindsSoftHatsOverARingingBell)
     EXPECT_EQ (found, (int) hats.size());
     EXPECT_EQ (a.onsets.size(), 16u);
 }
+
+// Ghost strokes: soft snares (a 250 Hz body and bright wire noise, 14 dB under the backbeat
+// and further under it in the mid band, where the backbeat's white noise is loud) a sixteenth
+// after the off-beat strokes of a bright ride washing on (300 ms decay) that hides their
+// noise, over a held bass note that keeps them out of the low band. No band's floor or
+// high-band rule finds them; each is found by the rise of its body together with its noise.
+// The same loop without them (the ride's and snares' tails alone) gives one onset per beat
+// and off-beat, nothing more.
+TEST (OnsetDetection, FindsGhostSnaresUnderARideWithoutFalseOnsetsInTheTails)
+{
+    const auto loop = [] (bool ghosts) {
+        std::vector<float> x ((size_t) (4.0 * rate), 0.0f);
+        XorshiftRng rng { 31 };
+        float previous = 0.0f;
+        for (int eighth = 0; eighth < 16; ++eighth)
+        {
+            const int start = (int) (eighth * 0.25 * rate);
+            for (int i = 0; i < (int) (0.25 * rate); ++i)
+            {
+                const float white = 2.0f * rng.nextFloat() - 1.0f;
+                x[(size_t) (start + i)] += (float) (0.15 * (white - previous) * std::exp (-i / rate / 0.3));
+                previous = white;
+            }
+        }
+        for (int beat = 0; beat < 8; ++beat)
+        {
+            addHit (x, beat % 2 == 0 ? Drum::Kick : Drum::Snare, (int) (beat * 0.5 * rate), 1.0f, rng);
+            if (ghosts) // a body at 250 Hz and bright wire noise: nothing in the kicks' band
+            {
+                const int start = (int) ((beat * 0.5 + 0.375) * rate);
+                const double gain = std::pow (10.0, -14.0 / 20.0);
+                float previousWire = 0.0f;
+                for (int i = 0; i < (int) (0.12 * rate); ++i)
+                {
+                    const double t = i / rate;
+                    const float white = 2.0f * rng.nextFloat() - 1.0f;
+                    x[(size_t) (start + i)] += (float) (gain * (0.3 * std::sin (2.0 * M_PI * 250.0 * t) * std::exp (-t / 0.05)
+                                                                + 0.4 * (white - previousWire) * std::exp (-t / 0.07)));
+                    previousWire = white;
+                }
+            }
+        }
+        for (size_t i = 0; i < x.size(); ++i) // a held bass note
+        {
+            const double t = (double) i / rate;
+            x[i] += (float) (0.05 * std::sin (2.0 * M_PI * 82.5 * t) + 0.03 * std::sin (2.0 * M_PI * 123.75 * t));
+        }
+        addNoise (x, 1.0e-4f, 12);
+        return detectOnsets (x.data(), (int) x.size(), {});
+    };
+    const auto withGhosts = loop (true);
+    int found = 0;
+    for (int beat = 0; beat < 8; ++beat)
+        found += onsetsNear (withGhosts, beat * 0.5 + 0.375) > 0 ? 1 : 0;
+    EXPECT_EQ (found, 8);
+    EXPECT_EQ (withGhosts.onsets.size(), 24u);
+    EXPECT_EQ (loop (false).onsets.size(), 16u);
+}
