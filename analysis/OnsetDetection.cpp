@@ -248,7 +248,7 @@ void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>&
 // the hats or ride over them hide their noise from the high band. A mid-band peak under the
 // floor still counts when it has what a snare stroke has and a tail has not: it stands at half
 // the floor and 3.5 times the band's median over the 200 ms around it, the snare's body
-// (150-300 Hz) rises at least 16 dB out of the valley before it (riseFromValley) to 12 dB over
+// (150-300 Hz) rises at least 14 dB out of the valley before it (riseFromValley) to 12 dB over
 // that band's noise floor, and the wires' noise (2-6 kHz) rises with it, by 2 dB at least
 // under a cymbal's wash. A tail or a cymbal's shimmer lifts neither band so far; a kick's
 // ring stays below the body band.
@@ -265,7 +265,7 @@ void addQuietMidPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>& 
             continue;
         const double t = p.frame / frameRate;
         const Rise bodyRise = riseFromValley (body, t - 0.045, t);
-        if (bodyRise.peak >= 3.98f * bodyFloor && bodyRise.ratio() >= 6.3f
+        if (bodyRise.peak >= 3.98f * bodyFloor && bodyRise.ratio() >= 5.0f
             && riseFromValley (noise, t - 0.045, t).ratio() >= 1.26f)
             added.push_back (p);
     }
