@@ -70,21 +70,22 @@ float fineMean (const std::vector<float>& env, double from, double to)
 
 // How far a band rises into a peak at t: the RMS of its quietest 5 ms from `from` (at most
 // 45 ms before t) to 5 ms after t, and of its loudest 5 ms within 45 ms after that valley (and
-// at most 25 ms after t); the ratio() of the two is the rise. A stroke rises quickly out of the valley
-// that the sound before it has decayed into, even when the average over that sound's tail is
-// as loud as the stroke itself; a tail's shimmer or a noise flicker swells by a dB or two.
+// ending at most peakWithin, 5-25 ms, after t); the ratio() of the two is the rise. A stroke
+// rises quickly out of the valley that the sound before it has decayed into, even when the
+// average over that sound's tail is as loud as the stroke itself; a tail's shimmer or a noise
+// flicker swells by a dB or two.
 struct Rise
 {
     float valley = 0.0f, peak = 0.0f;
     float ratio() const noexcept { return valley > 1.0e-12f ? peak / valley : (peak > 0.0f ? 1.0e6f : 0.0f); }
 };
 
-Rise riseFromValley (const std::vector<float>& fine, double from, double t)
+Rise riseFromValley (const std::vector<float>& fine, double from, double t, double peakWithin = 0.025)
 {
     const long n = (long) fine.size();
     const long a = std::clamp ((long) std::floor (std::max (from, t - 0.045) * fineFrameRate), 0L, n);
     const long m = std::clamp ((long) std::ceil ((t + 0.005) * fineFrameRate), 0L, n);
-    const long b = std::clamp ((long) std::ceil ((t + 0.025) * fineFrameRate), 0L, n);
+    const long b = std::clamp ((long) std::ceil ((t + std::clamp (peakWithin, 0.005, 0.025)) * fineFrameRate), 0L, n);
     constexpr long width = 14; // 5 ms
     if (b - a < 2 * width)
         return {};
@@ -431,6 +432,30 @@ std::vector<Onset> foldTrailingOnsets (const std::vector<Onset>& onsets, const F
     }
     return folded;
 }
+
+// A snare struck just before a shaker or hat (10-25 ms) shares its onset with the cymbal,
+// whose stronger high band sets the onset's time; the hit then reads as the cymbal's alone,
+// measured from where the snare is already sounding. When the mid band's attack came first
+// and, at that attack, the snare's body rises as a stroke's does (14 dB out of the valley
+// before it, as for a ghost stroke) and its wires rise with it by 6 dB (the cymbal has not
+// started yet), the onset starts at the snare's attack. A cymbal whose own thump leads its
+// noise lifts the body but not the wires.
+void startAtEarlierSnareAttack (std::vector<Onset>& onsets, const FineEnvelopes& fine)
+{
+    for (Onset& o : onsets)
+    {
+        if (! (o.bandStrength[1] > 0.0f && o.bandStrength[2] > 0.0f && o.time == o.bandTime[2]
+               && o.bandTime[1] <= o.time - 0.01))
+            continue;
+        // Measured up to 3 ms before the cymbal's attack (the zero-phase filters ring that far
+        // ahead of it): whatever rises there is the snare's alone.
+        const double t = o.bandTime[1], lead = o.time - t - 0.003;
+        const float body = riseFromValley (fine[(size_t) snareBodyBand], t - 0.045, t, lead).ratio();
+        const float wires = riseFromValley (fine[(size_t) snareNoiseBand], t - 0.045, t, lead).ratio();
+        if (body >= 5.0f && wires >= 2.0f)
+            o.time = t;
+    }
+}
 } // namespace
 
 OnsetBandRange onsetBandBins (int band) noexcept
@@ -671,6 +696,8 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
     }
     std::stable_sort (bandOnsets.begin(), bandOnsets.end(), earlier);
 
-    result.onsets = foldTrailingOnsets (groupBandOnsets (bandOnsets), fineEnvelopes);
+    auto grouped = groupBandOnsets (bandOnsets);
+    startAtEarlierSnareAttack (grouped, fineEnvelopes);
+    result.onsets = foldTrailingOnsets (grouped, fineEnvelopes);
     return result;
 }

@@ -327,6 +327,37 @@ TEST (OnsetDetection, FindsSoftHatsOverARingingBell)
     EXPECT_EQ (a.onsets.size(), 16u);
 }
 
+namespace
+{
+// A snare tuned higher than addHit's: a body at 250 Hz and bright wire noise (a first
+// difference of white noise), nothing in the kicks' band.
+void addSoftSnare (std::vector<float>& x, int start, float gain, XorshiftRng& rng)
+{
+    float previous = 0.0f;
+    for (int i = 0; i < (int) (0.12 * rate) && start + i < (int) x.size(); ++i)
+    {
+        const double t = i / rate;
+        const float white = 2.0f * rng.nextFloat() - 1.0f;
+        x[(size_t) (start + i)] += (float) (gain * (0.3 * std::sin (2.0 * M_PI * 250.0 * t) * std::exp (-t / 0.05)
+                                                    + 0.4 * (white - previous) * std::exp (-t / 0.07)));
+        previous = white;
+    }
+}
+
+// A held bass note, which keeps a soft stroke's body out of the low band's flux; it fades in
+// and out over 50 ms.
+void addHeldBass (std::vector<float>& x)
+{
+    const double fade = 0.05 * rate;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double t = (double) i / rate;
+        const double edge = std::min (1.0, std::min ((double) i, (double) (x.size() - 1 - i)) / fade);
+        x[i] += (float) (edge * (0.05 * std::sin (2.0 * M_PI * 82.5 * t) + 0.03 * std::sin (2.0 * M_PI * 123.75 * t)));
+    }
+}
+} // namespace
+
 // Ghost strokes: soft snares (a 250 Hz body and bright wire noise, 14 dB under the backbeat
 // and further under it in the mid band, where the backbeat's white noise is loud) a sixteenth
 // after the off-beat strokes of a bright ride washing on (300 ms decay) that hides their
@@ -353,26 +384,10 @@ TEST (OnsetDetection, FindsGhostSnaresUnderARideWithoutFalseOnsetsInTheTails)
         for (int beat = 0; beat < 8; ++beat)
         {
             addHit (x, beat % 2 == 0 ? Drum::Kick : Drum::Snare, (int) (beat * 0.5 * rate), 1.0f, rng);
-            if (ghosts) // a body at 250 Hz and bright wire noise: nothing in the kicks' band
-            {
-                const int start = (int) ((beat * 0.5 + 0.375) * rate);
-                const double gain = std::pow (10.0, -14.0 / 20.0);
-                float previousWire = 0.0f;
-                for (int i = 0; i < (int) (0.12 * rate); ++i)
-                {
-                    const double t = i / rate;
-                    const float white = 2.0f * rng.nextFloat() - 1.0f;
-                    x[(size_t) (start + i)] += (float) (gain * (0.3 * std::sin (2.0 * M_PI * 250.0 * t) * std::exp (-t / 0.05)
-                                                                + 0.4 * (white - previousWire) * std::exp (-t / 0.07)));
-                    previousWire = white;
-                }
-            }
+            if (ghosts)
+                addSoftSnare (x, (int) ((beat * 0.5 + 0.375) * rate), std::pow (10.0f, -14.0f / 20.0f), rng);
         }
-        for (size_t i = 0; i < x.size(); ++i) // a held bass note
-        {
-            const double t = (double) i / rate;
-            x[i] += (float) (0.05 * std::sin (2.0 * M_PI * 82.5 * t) + 0.03 * std::sin (2.0 * M_PI * 123.75 * t));
-        }
+        addHeldBass (x);
         addNoise (x, 1.0e-4f, 12);
         return detectOnsets (x.data(), (int) x.size(), {});
     };
@@ -383,4 +398,47 @@ TEST (OnsetDetection, FindsGhostSnaresUnderARideWithoutFalseOnsetsInTheTails)
     EXPECT_EQ (found, 8);
     EXPECT_EQ (withGhosts.onsets.size(), 24u);
     EXPECT_EQ (loop (false).onsets.size(), 16u);
+}
+
+// A soft snare struck 20 ms before a louder shaker shares one onset with it, between loud
+// backbeat snares: the onset starts at the soft snare's attack, where its body and wires rise
+// before the shaker begins, not at the shaker's stronger high-band attack. A thump with no
+// wires (a 250 Hz tone) 15 ms before a hat leaves the onset at the hat's own start.
+TEST (OnsetDetection, AnOnsetStartsAtASnareStruckJustBeforeAShaker)
+{
+    for (bool snare : { true, false })
+    {
+        SCOPED_TRACE (snare ? "a snare, then a shaker" : "a thump, then a hat");
+        std::vector<float> x ((size_t) (2.5 * rate), 0.0f);
+        XorshiftRng rng { 45 };
+        std::vector<double> starts;
+        for (int i = 0; i < 4; ++i)
+        {
+            const double t = 0.3 + 0.5 * i;
+            const int first = (int) (t * rate);
+            const double lead = snare ? 0.02 : 0.015;
+            if (snare)
+                addSoftSnare (x, first, 0.3f, rng);
+            else
+                for (int k = 0; k < (int) (0.06 * rate); ++k) // a 3 ms rise: no click of its own
+                    x[(size_t) (first + k)] += (float) (0.1 * std::min (1.0, k / (0.003 * rate)) * std::sin (2.0 * M_PI * 250.0 * k / rate)
+                                                        * std::exp (-k / rate / 0.02));
+            float previous = 0.0f;
+            const int second = (int) ((t + lead) * rate);
+            for (int k = 0; k < (int) (0.08 * rate); ++k)
+            {
+                const float white = 2.0f * rng.nextFloat() - 1.0f;
+                x[(size_t) (second + k)] += (float) (0.8 * (white - previous) * std::exp (-k / rate / 0.03));
+                previous = white;
+            }
+            starts.push_back (snare ? t : t + lead);
+            addHit (x, Drum::Snare, (int) ((t + 0.25) * rate), 1.0f, rng);
+            starts.push_back (t + 0.25);
+        }
+        addNoise (x, 1.0e-3f, 13);
+        const auto a = detectOnsets (x.data(), (int) x.size(), {});
+        ASSERT_EQ (a.onsets.size(), starts.size());
+        for (size_t i = 0; i < starts.size(); ++i)
+            EXPECT_NEAR (a.onsets[i].time, starts[i], 0.004);
+    }
 }
