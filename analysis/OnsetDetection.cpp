@@ -28,17 +28,18 @@ constexpr OnsetBandRange detectionBands[numDetectionBands] = { { 1, 5 }, { 5, 69
 constexpr double fineBandEdges[numDetectionBands][2] = { { 30.0, 250.0 }, { 250.0, 3000.0 }, { 3000.0, 16000.0 } };
 // clang-format on
 
-// Two more fine bands besides the detection bands: a snare's body (150-300 Hz, under most of the
-// mid band's ringing) and its wire noise (2-6 kHz), which together tell a soft snare stroke.
+// A fourth fine band besides the detection bands, in the filter's free SIMD lane: a snare's
+// body (150-300 Hz, under most of the mid band's ringing). Its wires (2-6 kHz) are filtered
+// only where a rule asks for them (WireBand).
 constexpr int snareBodyBand = numDetectionBands;
-constexpr int snareNoiseBand = numDetectionBands + 1;
-constexpr int numFineBands = numDetectionBands + 2;
-constexpr double snareBandEdges[2][2] = { { 150.0, 300.0 }, { 2000.0, 6000.0 } };
+constexpr int numFineBands = numDetectionBands + 1;
+constexpr double snareBodyEdges[2] = { 150.0, 300.0 };
+constexpr double snareWireEdges[2] = { 2000.0, 6000.0 };
 
 using FineEnvelopes = std::array<std::vector<float>, numFineBands>;
 
 // The band-filtered RMS envelopes (2756.25 frames per second) that attack refinement walks on.
-// The bands share the filter's SIMD lanes, four at a time, so the five cost about as much as two.
+// All four bands share the filter's SIMD lanes, so filtering one costs as much as four.
 FineEnvelopes computeFineEnvelopes (const float* x, int n)
 {
     // Runs on a thread of its own, which need not inherit the caller's floating-point mode.
@@ -46,8 +47,7 @@ FineEnvelopes computeFineEnvelopes (const float* x, int n)
     std::vector<BandEdges> edges;
     for (const auto& e : fineBandEdges)
         edges.push_back ({ e[0], e[1] });
-    for (const auto& e : snareBandEdges)
-        edges.push_back ({ e[0], e[1] });
+    edges.push_back ({ snareBodyEdges[0], snareBodyEdges[1] });
     const auto filtered = zeroPhaseBandFilters (x, n, sampleRate, edges);
     FineEnvelopes envelopes;
     for (int band = 0; band < numFineBands; ++band)
@@ -109,6 +109,36 @@ Rise riseFromValley (const std::vector<float>& fine, double from, double t, doub
         peak = std::max (peak, windows[k]);
     return { (float) windows[valleyAt], (float) peak };
 }
+
+// The snare wires' band (2-6 kHz), asked for at a few peaks only: each question filters the
+// signal from 45 ms before the peak to 25 ms after it, with 46 ms on either side for the
+// filter to settle, and takes the fine envelope there (its frames on the same grid as the
+// other fine bands').
+struct WireBand
+{
+    const float* x = nullptr;
+    int n = 0;
+
+    Rise rise (double t, double peakWithin = 0.025) const
+    {
+        constexpr long margin = 2048;
+        if (x == nullptr || ! std::isfinite (t))
+            return {};
+        const double at = std::clamp (t, 0.0, (double) n / sampleRate);
+        const long first = std::clamp ((long) std::floor ((at - 0.045) * sampleRate) - margin, 0L, (long) n);
+        const long w0 = first - first % 16;
+        const long w1 = std::clamp ((long) std::ceil ((at + 0.025) * sampleRate) + margin, w0, (long) n);
+        if (w1 - w0 < 64)
+            return {};
+        // The same floating-point mode as the other fine bands', whatever the caller's.
+        const juce::ScopedNoDenormals noDenormals;
+        const auto wires = zeroPhaseBandFilter (std::vector<float> (x + w0, x + w1), sampleRate, snareWireEdges[0],
+                                                snareWireEdges[1]);
+        const auto env = computeRmsEnvelope (wires.data(), (int) wires.size(), 64, 16);
+        const double shift = (double) (w0 / 16) / fineFrameRate;
+        return riseFromValley (env, at - 0.045 - shift, at - shift, peakWithin);
+    }
+};
 
 // A peak at least 60 ms after another of its band that rises less than 4 dB is the same
 // sound's later bump (a kick body swelling, a cymbal tail shimmering), not a new hit: a real
@@ -254,9 +284,9 @@ void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>&
 // under a cymbal's wash. A tail or a cymbal's shimmer lifts neither band so far; a kick's
 // ring stays below the body band.
 void addQuietMidPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>& d, float floor, int minGapFrames,
-                       const std::vector<float>& body, const std::vector<float>& noise)
+                       const std::vector<float>& body, const WireBand& wires)
 {
-    if (body.empty() || noise.empty())
+    if (body.empty())
         return;
     const float bodyFloor = envelopeFloor (body);
     std::vector<OnsetPeak> added;
@@ -267,7 +297,7 @@ void addQuietMidPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>& 
         const double t = p.frame / frameRate;
         const Rise bodyRise = riseFromValley (body, t - 0.045, t);
         if (bodyRise.peak >= 3.98f * bodyFloor && bodyRise.ratio() >= 5.0f
-            && riseFromValley (noise, t - 0.045, t).ratio() >= 1.26f)
+            && wires.rise (t).ratio() >= 1.26f)
             added.push_back (p);
     }
     insertPeaks (peaks, added);
@@ -440,7 +470,7 @@ std::vector<Onset> foldTrailingOnsets (const std::vector<Onset>& onsets, const F
 // before it, as for a ghost stroke) and its wires rise with it by 6 dB (the cymbal has not
 // started yet), the onset starts at the snare's attack. A cymbal whose own thump leads its
 // noise lifts the body but not the wires.
-void startAtEarlierSnareAttack (std::vector<Onset>& onsets, const FineEnvelopes& fine)
+void startAtEarlierSnareAttack (std::vector<Onset>& onsets, const FineEnvelopes& fine, const WireBand& wires)
 {
     for (Onset& o : onsets)
     {
@@ -450,9 +480,8 @@ void startAtEarlierSnareAttack (std::vector<Onset>& onsets, const FineEnvelopes&
         // Measured up to 3 ms before the cymbal's attack (the zero-phase filters ring that far
         // ahead of it): whatever rises there is the snare's alone.
         const double t = o.bandTime[1], lead = o.time - t - 0.003;
-        const float body = riseFromValley (fine[(size_t) snareBodyBand], t - 0.045, t, lead).ratio();
-        const float wires = riseFromValley (fine[(size_t) snareNoiseBand], t - 0.045, t, lead).ratio();
-        if (body >= 5.0f && wires >= 2.0f)
+        if (riseFromValley (fine[(size_t) snareBodyBand], t - 0.045, t, lead).ratio() >= 5.0f
+            && wires.rise (t, lead).ratio() >= 2.0f)
             o.time = t;
     }
 }
@@ -661,6 +690,7 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
 
     const FineEnvelopes fineEnvelopes = fineTask.valid() ? fineTask.get() : computeFineEnvelopes (x, n);
 
+    const WireBand wires { x, n };
     std::vector<BandOnset> bandOnsets;
     for (int band = 0; band < numDetectionBands; ++band)
     {
@@ -669,7 +699,7 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
         auto peaks = maskRetriggers (pickOnsetPeaks (bands[band], floor, minGapFrames, frameRate),
                                      fineEnvelopes[(size_t) band], band);
         if (band == 1)
-            addQuietMidPeaks (peaks, bands[1], floor, minGapFrames, fineEnvelopes[snareBodyBand], fineEnvelopes[snareNoiseBand]);
+            addQuietMidPeaks (peaks, bands[1], floor, minGapFrames, fineEnvelopes[snareBodyBand], wires);
         if (band == 2)
             addQuietHighPeaks (peaks, bands[2], floor, minGapFrames, fineEnvelopes[2]);
         for (const OnsetPeak& p : peaks)
@@ -697,7 +727,7 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
     std::stable_sort (bandOnsets.begin(), bandOnsets.end(), earlier);
 
     auto grouped = groupBandOnsets (bandOnsets);
-    startAtEarlierSnareAttack (grouped, fineEnvelopes);
+    startAtEarlierSnareAttack (grouped, fineEnvelopes, wires);
     result.onsets = foldTrailingOnsets (grouped, fineEnvelopes);
     return result;
 }
