@@ -241,6 +241,8 @@ namespace
 // The snare's body: below a hat's or shaker's noise, above a kick's fundamental.
 constexpr double snareBodyLowHz = 150.0;
 constexpr double snareBodyHighHz = 300.0;
+// The band below it, where a tom's or kick's fundamental lies.
+constexpr double underBodyLowHz = 50.0;
 
 // Samples measured after the attack (46 ms) and the stretch before it compared with them.
 constexpr int bodyWindowAfter = 2048;
@@ -255,6 +257,9 @@ constexpr float minBodyRiseDb = 6.0f;
 // A snare's body carries a good part of its stroke; a rim click or a stick on a bell leaves far
 // less there, even where no cymbal of the loop has any.
 constexpr float minBodyShareDb = -12.0f;
+// A snare's body stands well above the band under it; a low tom's fundamental fills that band
+// as fully as the body band (its second partial), and so does whatever thumps under a hat.
+constexpr float maxUnderBodyDb = -6.0f;
 
 // The confidence of a snare found this way: just above the default flag, as it rests on the
 // body alone.
@@ -264,6 +269,7 @@ struct BodyMeasure
 {
     float shareDb = -200.0f; // body energy over all energy, after the attack
     float riseDb = 0.0f;     // body energy after over before, per sample
+    float underDb = 0.0f;    // 50-150 Hz energy over body energy, after the attack
 };
 
 BodyMeasure measureSnareBody (const std::vector<float>& mono, int start)
@@ -274,9 +280,11 @@ BodyMeasure measureSnareBody (const std::vector<float>& mono, int start)
         return m;
     const int w0 = std::max (0, start - bodyFilterMargin);
     const int w1 = (int) std::min ((long) n, (long) start + bodyFilterMargin);
-    const auto body = zeroPhaseBandFilter (std::vector<float> (mono.begin() + w0, mono.begin() + w1), 44100.0,
-                                           snareBodyLowHz, snareBodyHighHz);
-    double after = 0.0, before = 0.0, all = 0.0;
+    const auto bands = zeroPhaseBandFilters (mono.data() + w0, w1 - w0, 44100.0,
+                                             { { snareBodyLowHz, snareBodyHighHz }, { underBodyLowHz, snareBodyLowHz } });
+    const auto& body = bands[0];
+    const auto& under = bands[1];
+    double after = 0.0, before = 0.0, all = 0.0, underAfter = 0.0;
     int afterCount = 0, beforeCount = 0;
     for (int k = w0; k < w1; ++k)
     {
@@ -285,6 +293,7 @@ BodyMeasure measureSnareBody (const std::vector<float>& mono, int start)
         if (offset >= 0 && offset < bodyWindowAfter)
         {
             after += b * b;
+            underAfter += (double) under[(size_t) (k - w0)] * (double) under[(size_t) (k - w0)];
             all += (double) mono[(size_t) k] * (double) mono[(size_t) k];
             ++afterCount;
         }
@@ -301,7 +310,8 @@ BodyMeasure measureSnareBody (const std::vector<float>& mono, int start)
     const double afterMean = (after + floor) / std::max (1, afterCount);
     const double beforeMean = (before + floor) / std::max (1, beforeCount);
     m.riseDb = (float) (10.0 * std::log10 (afterMean / beforeMean));
-    if (! std::isfinite (m.shareDb) || ! std::isfinite (m.riseDb))
+    m.underDb = (float) (10.0 * std::log10 ((underAfter + floor) / (after + floor)));
+    if (! std::isfinite (m.shareDb) || ! std::isfinite (m.riseDb) || ! std::isfinite (m.underDb))
         return {};
     return m;
 }
@@ -337,7 +347,7 @@ std::vector<float> findCoincidentSnares (const std::vector<float>& mono, const s
         const float mid = onsets[i].bandStrength[1];
         if (std::isfinite (mid) && mid >= minSnareMidRise
             && bodies[j].shareDb >= typicalShare + minBodyShareAboveCymbalsDb && bodies[j].shareDb >= minBodyShareDb
-            && bodies[j].riseDb >= minBodyRiseDb)
+            && bodies[j].riseDb >= minBodyRiseDb && bodies[j].underDb <= maxUnderBodyDb)
             snareConfidence[i] = coincidentSnareConfidence;
     }
     return snareConfidence;

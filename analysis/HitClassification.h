@@ -56,9 +56,11 @@ std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const s
 // struck with a hat, ride or shaker often leaves the onset to the cymbal, whose noise hides the
 // snare's own. Its body still shows: at an onset led by a high-band instrument whose mid band
 // rises (bandStrength[1] of at least 0.2), the 150-300 Hz share of the first 46 ms is at least
-// -12 dB, stands at least 10 dB above the median share of the loop's high-band onsets and rises
-// at least 6 dB over the 40 ms before. Cymbals alone leave that band nearly empty; the loop's own median keeps a kit
-// whose hats carry body from reading as snares. All 0 with fewer than two high-band onsets.
+// -12 dB, stands at least 10 dB above the median share of the loop's high-band onsets, rises at
+// least 6 dB over the 40 ms before and keeps the 50-150 Hz band 6 dB under it. Cymbals alone
+// leave that band nearly empty; the loop's own median keeps a kit whose hats carry body from
+// reading as snares, and the band under the body keeps out a low tom's fundamental (its second
+// partial fills the body band). All 0 with fewer than two high-band onsets.
 std::vector<float> findCoincidentSnares (const std::vector<float>& mono, const std::vector<Onset>& onsets,
                                          const std::vector<OnsetFeatures>& features);
 

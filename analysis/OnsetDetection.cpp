@@ -32,10 +32,18 @@ constexpr OnsetBandRange detectionBands[numDetectionBands] = { { 1, 5 }, { 5, 69
 constexpr double fineBandEdges[numDetectionBands][2] = { { 30.0, 250.0 }, { 250.0, 3000.0 }, { 3000.0, 16000.0 } };
 // clang-format on
 
-using FineEnvelopes = std::array<std::vector<float>, numDetectionBands>;
+// A fourth fine band besides the detection bands, in the filter's free SIMD lane: a snare's
+// body (150-300 Hz, under most of the mid band's ringing). Its wires (2-6 kHz) are filtered
+// only where a rule asks for them (WireBand).
+constexpr int snareBodyBand = numDetectionBands;
+constexpr int numFineBands = numDetectionBands + 1;
+constexpr double snareBodyEdges[2] = { 150.0, 300.0 };
+constexpr double snareWireEdges[2] = { 2000.0, 6000.0 };
+
+using FineEnvelopes = std::array<std::vector<float>, numFineBands>;
 
 // The band-filtered RMS envelopes (2756.25 frames per second) that attack refinement walks on.
-// All three bands share the filter's SIMD lanes, so filtering one costs as much as three.
+// All four bands share the filter's SIMD lanes, so filtering one costs as much as four.
 FineEnvelopes computeFineEnvelopes (const float* x, int n)
 {
     // Runs on a thread of its own, which need not inherit the caller's floating-point mode.
@@ -43,9 +51,10 @@ FineEnvelopes computeFineEnvelopes (const float* x, int n)
     std::vector<BandEdges> edges;
     for (const auto& e : fineBandEdges)
         edges.push_back ({ e[0], e[1] });
+    edges.push_back ({ snareBodyEdges[0], snareBodyEdges[1] });
     const auto filtered = zeroPhaseBandFilters (x, n, sampleRate, edges);
     FineEnvelopes envelopes;
-    for (int band = 0; band < numDetectionBands; ++band)
+    for (int band = 0; band < numFineBands; ++band)
         envelopes[(size_t) band] = computeRmsEnvelope (filtered[(size_t) band].data(), n, 64, 16);
     return envelopes;
 }
@@ -65,21 +74,22 @@ float fineMean (const std::vector<float>& env, double from, double to)
 
 // How far a band rises into a peak at t: the RMS of its quietest 5 ms from `from` (at most
 // 45 ms before t) to 5 ms after t, and of its loudest 5 ms within 45 ms after that valley (and
-// at most 25 ms after t); the ratio() of the two is the rise. A stroke rises quickly out of the valley
-// that the sound before it has decayed into, even when the average over that sound's tail is
-// as loud as the stroke itself; a tail's shimmer or a noise flicker swells by a dB or two.
+// ending at most peakWithin, 5-25 ms, after t); the ratio() of the two is the rise. A stroke
+// rises quickly out of the valley that the sound before it has decayed into, even when the
+// average over that sound's tail is as loud as the stroke itself; a tail's shimmer or a noise
+// flicker swells by a dB or two.
 struct Rise
 {
     float valley = 0.0f, peak = 0.0f;
     float ratio() const noexcept { return valley > 1.0e-12f ? peak / valley : (peak > 0.0f ? 1.0e6f : 0.0f); }
 };
 
-Rise riseFromValley (const std::vector<float>& fine, double from, double t)
+Rise riseFromValley (const std::vector<float>& fine, double from, double t, double peakWithin = 0.025)
 {
     const long n = (long) fine.size();
     const long a = std::clamp ((long) std::floor (std::max (from, t - 0.045) * fineFrameRate), 0L, n);
     const long m = std::clamp ((long) std::ceil ((t + 0.005) * fineFrameRate), 0L, n);
-    const long b = std::clamp ((long) std::ceil ((t + 0.025) * fineFrameRate), 0L, n);
+    const long b = std::clamp ((long) std::ceil ((t + std::clamp (peakWithin, 0.005, 0.025)) * fineFrameRate), 0L, n);
     constexpr long width = 14; // 5 ms
     if (b - a < 2 * width)
         return {};
@@ -103,6 +113,36 @@ Rise riseFromValley (const std::vector<float>& fine, double from, double t)
         peak = std::max (peak, windows[k]);
     return { (float) windows[valleyAt], (float) peak };
 }
+
+// The snare wires' band (2-6 kHz), asked for at a few peaks only: each question filters the
+// signal from 45 ms before the peak to 25 ms after it, with 46 ms on either side for the
+// filter to settle, and takes the fine envelope there (its frames on the same grid as the
+// other fine bands').
+struct WireBand
+{
+    const float* x = nullptr;
+    int n = 0;
+
+    Rise rise (double t, double peakWithin = 0.025) const
+    {
+        constexpr long margin = 2048;
+        if (x == nullptr || ! std::isfinite (t))
+            return {};
+        const double at = std::clamp (t, 0.0, (double) n / sampleRate);
+        const long first = std::clamp ((long) std::floor ((at - 0.045) * sampleRate) - margin, 0L, (long) n);
+        const long w0 = first - first % 16;
+        const long w1 = std::clamp ((long) std::ceil ((at + 0.025) * sampleRate) + margin, w0, (long) n);
+        if (w1 - w0 < 64)
+            return {};
+        // The same floating-point mode as the other fine bands', whatever the caller's.
+        const juce::ScopedNoDenormals noDenormals;
+        const auto wires = zeroPhaseBandFilter (std::vector<float> (x + w0, x + w1), sampleRate, snareWireEdges[0],
+                                                snareWireEdges[1]);
+        const auto env = computeRmsEnvelope (wires.data(), (int) wires.size(), 64, 16);
+        const double shift = (double) (w0 / 16) / fineFrameRate;
+        return riseFromValley (env, at - 0.045 - shift, at - shift, peakWithin);
+    }
+};
 
 // A peak at least 60 ms after another of its band that rises less than 4 dB is the same
 // sound's later bump (a kick body swelling, a cymbal tail shimmering), not a new hit: a real
@@ -150,31 +190,24 @@ float localMedian (const std::vector<float>& values, int from, int to)
     return *middle;
 }
 
-// Soft hats and shakers sit 30-40 dB under a loop's loudest hits, below the detection floor
-// that the loud hits set. A high-band peak under that floor still counts when the band rises
-// at least 6 dB into it from the valley before it (riseFromValley: an attack, not a tail or a
-// noise flicker) to a loudest 5 ms 12 dB above the band's noise floor, and no picked peak lies
-// within the minimum gap. A short tick's peak is what stands out of the noise: its average
-// over 20 ms would be diluted by the silence after it.
-// A soft stroke of another colour over a louder sound (a hat over a kick's ring) lifts the
-// band's overall level by a dB or two only, but it adds energy in many bins at once: the
-// detection value then stands at least 4 times its median over the 200 ms around it, which a
-// tail's flicker does not reach. Such a peak counts when it reaches half the floor and the
-// band rises by 1 dB at least. A stem of one drum has no other sound under its strokes, and
-// there that rule only finds the flicker of the drum's own wash (a crash stem's tail).
-void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>& d, float floor,
-                        int minGapFrames, const std::vector<float>& fine, bool oneDrum)
+// The tenth percentile of a fine envelope: its band's noise floor, at least 1e-7.
+float envelopeFloor (const std::vector<float>& fine)
 {
     if (fine.empty())
-        return;
+        return 1.0e-7f;
     std::vector<float> sorted (fine);
     const size_t q = sorted.size() / 10;
     std::nth_element (sorted.begin(), sorted.begin() + (std::ptrdiff_t) q, sorted.end());
-    const float noiseFloor = std::max (sorted[q], 1.0e-7f);
+    return std::max (sorted[q], 1.0e-7f);
+}
 
-    // Every local maximum above a hundredth of the floor (a stroke 40 dB under the loudest
-    // reads about that): the local-mean and decay masks of the picker would hide a soft stroke
-    // next to a loud one; the envelope test below decides.
+// Every local maximum of a detection function above a hundredth of the floor (a stroke 40 dB
+// under the loudest reads about that), the larger of two within the minimum gap, that lies no
+// closer than the minimum gap to an already picked peak: the local-mean and decay masks of the
+// picker would hide a soft stroke next to a loud one, so the callers' envelope tests decide.
+std::vector<OnsetPeak> quietPeakCandidates (const std::vector<float>& d, float floor, int minGapFrames,
+                                            const std::vector<OnsetPeak>& picked)
+{
     std::vector<OnsetPeak> quiet;
     const int numFrames = (int) d.size();
     for (int i = 0; i < numFrames; ++i)
@@ -195,14 +228,47 @@ void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>&
         }
         quiet.push_back ({ i, v });
     }
-    std::vector<OnsetPeak> added;
+    std::vector<OnsetPeak> candidates;
     for (const auto& p : quiet)
     {
         bool near = false;
-        for (const auto& e : peaks)
+        for (const auto& e : picked)
             near = near || std::abs (e.frame - p.frame) < minGapFrames;
-        if (near)
-            continue;
+        if (! near)
+            candidates.push_back (p);
+    }
+    return candidates;
+}
+
+void insertPeaks (std::vector<OnsetPeak>& peaks, const std::vector<OnsetPeak>& added)
+{
+    if (added.empty())
+        return;
+    peaks.insert (peaks.end(), added.begin(), added.end());
+    std::stable_sort (peaks.begin(), peaks.end(), [] (const OnsetPeak& a, const OnsetPeak& b) { return a.frame < b.frame; });
+}
+
+// Soft hats and shakers sit 30-40 dB under a loop's loudest hits, below the detection floor
+// that the loud hits set. A high-band peak under that floor still counts when the band rises
+// at least 6 dB into it from the valley before it (riseFromValley: an attack, not a tail or a
+// noise flicker) to a loudest 5 ms 12 dB above the band's noise floor, and no picked peak lies
+// within the minimum gap. A short tick's peak is what stands out of the noise: its average
+// over 20 ms would be diluted by the silence after it.
+// A soft stroke of another colour over a louder sound (a hat over a kick's ring) lifts the
+// band's overall level by a dB or two only, but it adds energy in many bins at once: the
+// detection value then stands at least 4 times its median over the 200 ms around it, which a
+// tail's flicker does not reach. Such a peak counts when it reaches half the floor and the
+// band rises by 1 dB at least. A stem of one drum has no other sound under its strokes, and
+// there that rule only finds the flicker of the drum's own wash (a crash stem's tail).
+void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>& d, float floor,
+                        int minGapFrames, const std::vector<float>& fine, bool oneDrum)
+{
+    if (fine.empty())
+        return;
+    const float noiseFloor = envelopeFloor (fine);
+    std::vector<OnsetPeak> added;
+    for (const auto& p : quietPeakCandidates (d, floor, minGapFrames, peaks))
+    {
         const double t = p.frame / frameRate;
         const Rise rise = riseFromValley (fine, t - 0.045, t);
         if (! (rise.peak >= 3.98f * noiseFloor))
@@ -211,10 +277,35 @@ void addQuietHighPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>&
             || (! oneDrum && rise.ratio() >= 1.12f && p.value >= 0.5f * floor && p.value >= 4.0f * localMedian (d, p.frame - 17, p.frame + 17)))
             added.push_back (p);
     }
-    if (added.empty())
+    insertPeaks (peaks, added);
+}
+
+// Ghost strokes (soft snares 20-30 dB under the backbeat) fall under the mid band's floor, and
+// the hats or ride over them hide their noise from the high band. A mid-band peak under the
+// floor still counts when it has what a snare stroke has and a tail has not: it stands at half
+// the floor and 3.5 times the band's median over the 200 ms around it, the snare's body
+// (150-300 Hz) rises at least 14 dB out of the valley before it (riseFromValley) to 12 dB over
+// that band's noise floor, and the wires' noise (2-6 kHz) rises with it, by 2 dB at least
+// under a cymbal's wash. A tail or a cymbal's shimmer lifts neither band so far; a kick's
+// ring stays below the body band.
+void addQuietMidPeaks (std::vector<OnsetPeak>& peaks, const std::vector<float>& d, float floor, int minGapFrames,
+                       const std::vector<float>& body, const WireBand& wires)
+{
+    if (body.empty())
         return;
-    peaks.insert (peaks.end(), added.begin(), added.end());
-    std::stable_sort (peaks.begin(), peaks.end(), [] (const OnsetPeak& a, const OnsetPeak& b) { return a.frame < b.frame; });
+    const float bodyFloor = envelopeFloor (body);
+    std::vector<OnsetPeak> added;
+    for (const auto& p : quietPeakCandidates (d, floor, minGapFrames, peaks))
+    {
+        if (! (p.value >= 0.5f * floor && p.value >= 3.5f * localMedian (d, p.frame - 17, p.frame + 17)))
+            continue;
+        const double t = p.frame / frameRate;
+        const Rise bodyRise = riseFromValley (body, t - 0.045, t);
+        if (bodyRise.peak >= 3.98f * bodyFloor && bodyRise.ratio() >= 5.0f
+            && wires.rise (t).ratio() >= 1.26f)
+            added.push_back (p);
+    }
+    insertPeaks (peaks, added);
 }
 
 // The three band detection functions and the high-frequency-content flux, one value per
@@ -375,6 +466,29 @@ std::vector<Onset> foldTrailingOnsets (const std::vector<Onset>& onsets, const F
         folded.push_back (o);
     }
     return folded;
+}
+
+// A snare struck just before a shaker or hat (10-25 ms) shares its onset with the cymbal,
+// whose stronger high band sets the onset's time; the hit then reads as the cymbal's alone,
+// measured from where the snare is already sounding. When the mid band's attack came first
+// and, at that attack, the snare's body rises as a stroke's does (14 dB out of the valley
+// before it, as for a ghost stroke) and its wires rise with it by 6 dB (the cymbal has not
+// started yet), the onset starts at the snare's attack. A cymbal whose own thump leads its
+// noise lifts the body but not the wires.
+void startAtEarlierSnareAttack (std::vector<Onset>& onsets, const FineEnvelopes& fine, const WireBand& wires)
+{
+    for (Onset& o : onsets)
+    {
+        if (! (o.bandStrength[1] > 0.0f && o.bandStrength[2] > 0.0f && o.time == o.bandTime[2]
+               && o.bandTime[1] <= o.time - 0.01))
+            continue;
+        // Measured up to 3 ms before the cymbal's attack (the zero-phase filters ring that far
+        // ahead of it): whatever rises there is the snare's alone.
+        const double t = o.bandTime[1], lead = o.time - t - 0.003;
+        if (riseFromValley (fine[(size_t) snareBodyBand], t - 0.045, t, lead).ratio() >= 5.0f
+            && wires.rise (t, lead).ratio() >= 2.0f)
+            o.time = t;
+    }
 }
 } // namespace
 
@@ -592,6 +706,7 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
                 active[band] = false;
     }
 
+    const WireBand wires { x, n };
     std::vector<BandOnset> bandOnsets;
     for (int band = 0; band < numDetectionBands; ++band)
     {
@@ -599,6 +714,8 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
             continue;
         auto peaks = maskRetriggers (pickOnsetPeaks (bands[band], floor, minGapFrames, frameRate),
                                      fineEnvelopes[(size_t) band], band);
+        if (band == 1)
+            addQuietMidPeaks (peaks, bands[1], floor, minGapFrames, fineEnvelopes[snareBodyBand], wires);
         if (band == 2)
             addQuietHighPeaks (peaks, bands[2], floor, minGapFrames, fineEnvelopes[2], params.oneDrum);
         for (const OnsetPeak& p : peaks)
@@ -625,6 +742,8 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
     }
     std::stable_sort (bandOnsets.begin(), bandOnsets.end(), earlier);
 
-    result.onsets = foldTrailingOnsets (groupBandOnsets (bandOnsets), fineEnvelopes);
+    auto grouped = groupBandOnsets (bandOnsets);
+    startAtEarlierSnareAttack (grouped, fineEnvelopes, wires);
+    result.onsets = foldTrailingOnsets (grouped, fineEnvelopes);
     return result;
 }

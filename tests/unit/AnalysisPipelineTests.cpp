@@ -872,8 +872,9 @@ namespace
 {
 // One onset of a loop written at 0.25 s spacing: 'h' a hat (differenced noise, nothing left at
 // 200 Hz), 'b' a hat with body (a 200 Hz tone under it), 's' a snare under a hat (the body and a
-// mid-band rise), 'r' a click under a hat (a mid-band rise, a faint trace of body), 'k' a kick (a
-// 60 Hz tone, no cymbal at all), '.' an onset named a hat over silence.
+// mid-band rise), 'r' a click under a hat (a mid-band rise, a faint trace of body), 't' a low tom
+// under a hat (a 100 Hz fundamental with a partial at 200 Hz, and the mid-band rise), 'k' a kick
+// (a 60 Hz tone, no cymbal at all), '.' an onset named a hat over silence.
 struct SnareFixture
 {
     std::vector<float> mono;
@@ -905,8 +906,10 @@ SnareFixture makeSnareFixture (const std::string& loop, float snareMidRise = 0.6
             previousDiff = diff;
             if (c == 'r')
                 v += 0.02f * std::sin (2.0f * 3.14159265f * 200.0f * t) * std::exp (-t / 0.08f);
-            if (c == 's' || c == 'b')
+            if (c == 's' || c == 'b' || c == 't')
                 v += 0.4f * std::sin (2.0f * 3.14159265f * 200.0f * t) * std::exp (-t / 0.08f);
+            if (c == 't')
+                v += 0.5f * std::sin (2.0f * 3.14159265f * 100.0f * t) * std::exp (-t / 0.15f);
             if (c == 'k')
                 v += 0.8f * std::sin (2.0f * 3.14159265f * 60.0f * t) * std::exp (-t / 0.1f);
             f.mono[(size_t) (start + k)] += v;
@@ -915,7 +918,7 @@ SnareFixture makeSnareFixture (const std::string& loop, float snareMidRise = 0.6
         o.time = start / 44100.0;
         o.strength = 1.0f;
         o.bandStrength[0] = c == 'k' ? 1.0f : 0.0f;
-        o.bandStrength[1] = c == 's' ? snareMidRise : (c == 'b' || c == 'r' || c == '.' ? 0.5f : 0.0f);
+        o.bandStrength[1] = c == 's' ? snareMidRise : (c == 'b' || c == 'r' || c == 't' || c == '.' ? 0.5f : 0.0f);
         o.bandStrength[2] = c == 'k' ? 0.0f : 1.0f;
         f.onsets.push_back (o);
         OnsetFeatures of;
@@ -958,6 +961,7 @@ TEST (HitClassification, ASnareUnderACymbalIsFoundByItsBody)
         { "a kit whose hats all carry body", "bbbbbbbb", 0.6f, "00000000" },
         { "a body with no mid-band rise", "hhshhhsh", 0.0f, "00000000" },
         { "a click's faint body, though none of the hats has any", "hhrhhhsh", 0.6f, "00000010" },
+        { "a low tom's partial in the body band, its fundamental under it", "hhthhhsh", 0.6f, "00000010" },
         { "kicks are no cymbal", "khkhkhkh", 0.6f, "00000000" },
         { "an onset over silence", "hh.hhhsh", 0.6f, "00000010" },
         { "one cymbal onset has nothing to compare with", "kkkskkkk", 0.6f, "00000000" },

@@ -327,8 +327,9 @@ TEST (OnsetDetection, FindsSoftHatsOverARingingBell)
     EXPECT_EQ (a.onsets.size(), 16u);
 }
 
-// A stem of one drum: bright shakes every 420 ms, each falling within 20 ms into a rustle of
-// grains 25 dB under it that lasts until the next, over a low rumble 40 dB under the shakes.
+// A stem of one drum: bright shakes every 420 ms, each falling within 20 ms into a rustle 25 dB
+// under it whose grains swell and fade by 3 dB and which lasts until the next, over a low
+// rumble 40 dB under the shakes.
 // Alone in its file, the rumble's flicker and the rustle's grains stand out of their own
 // bands as clearly as strokes do in a busy loop; told that the audio is one drum, the
 // detection finds the shakes and nothing else.
@@ -337,31 +338,152 @@ TEST (OnsetDetection, StemOfOneDrumGivesItsStrokesOnly)
     std::vector<float> x ((size_t) (3.6 * rate), 0.0f);
     XorshiftRng rng { 31 };
     std::vector<double> shakes;
-    float previous = 0.0f, grain = 1.0f;
+    for (int k = 0; k < 9; ++k)
+        shakes.push_back (0.1 + 0.42 * k);
+    float previous = 0.0f, grain = 1.0f, target = 1.0f, rumble = 0.0f;
+    size_t next = 0;
+    double lastShake = -1.0;
     for (size_t i = 0; i < x.size(); ++i)
     {
-        const double t = (double) i / rate - 0.1;
-        const double sinceShake = t < 0.0 ? -1.0 : std::fmod (t, 0.42);
-        if (sinceShake >= 0.0 && sinceShake < 1.0 / rate)
-            shakes.push_back (t + 0.1);
-        if (i % 660 == 0) // a new grain every 15 ms, up to 8 dB louder than the rustle
-            grain = 1.0f + 1.5f * rng.nextFloat();
+        const double t = (double) i / rate;
+        if (next < shakes.size() && t >= shakes[next])
+            lastShake = shakes[next++];
+        if (i % 660 == 0) // a new grain every 15 ms
+            target = 0.7f + 0.7f * rng.nextFloat();
+        grain += 0.002f * (target - grain);
         const float white = 2.0f * rng.nextFloat() - 1.0f;
-        const double level = sinceShake < 0.0 ? 0.0 : 0.7 * std::exp (-sinceShake / 0.006) + 0.04 * grain;
+        const double level = lastShake < 0.0 ? 0.0 : 0.7 * std::exp (-(t - lastShake) / 0.006) + 0.04 * grain;
         x[i] = (float) (level * (white - previous));
         previous = white;
-    }
-    float rumble = 0.0f;
-    for (float& v : x)
-    {
         rumble += 0.015f * ((2.0f * rng.nextFloat() - 1.0f) - rumble);
-        v += 0.08f * rumble;
+        x[i] += 0.08f * rumble;
     }
     OnsetParams oneDrum;
     oneDrum.oneDrum = true;
     const auto stem = detectOnsets (x.data(), (int) x.size(), oneDrum);
+    // The file's first frame rises out of the silence before it, whatever it holds: what
+    // counts is what follows.
+    const auto after = [] (const OnsetAnalysis& a) {
+        return (int) std::count_if (a.onsets.begin(), a.onsets.end(), [] (const Onset& o) { return o.time > 0.05; });
+    };
     for (double t : shakes)
         EXPECT_EQ (onsetsNear (stem, t), 1) << t;
-    EXPECT_EQ (stem.onsets.size(), shakes.size());
-    EXPECT_GT (detectOnsets (x.data(), (int) x.size(), {}).onsets.size(), shakes.size()); // what a loop would give
+    EXPECT_EQ (after (stem), (int) shakes.size());
+    EXPECT_GT (after (detectOnsets (x.data(), (int) x.size(), {})), (int) shakes.size()); // what a loop would give
+}
+
+namespace
+{
+// A snare tuned higher than addHit's: a body at 250 Hz and bright wire noise (a first
+// difference of white noise), nothing in the kicks' band.
+void addSoftSnare (std::vector<float>& x, int start, float gain, XorshiftRng& rng)
+{
+    float previous = 0.0f;
+    for (int i = 0; i < (int) (0.12 * rate) && start + i < (int) x.size(); ++i)
+    {
+        const double t = i / rate;
+        const float white = 2.0f * rng.nextFloat() - 1.0f;
+        x[(size_t) (start + i)] += (float) (gain * (0.3 * std::sin (2.0 * M_PI * 250.0 * t) * std::exp (-t / 0.05)
+                                                    + 0.4 * (white - previous) * std::exp (-t / 0.07)));
+        previous = white;
+    }
+}
+
+// A held bass note, which keeps a soft stroke's body out of the low band's flux; it fades in
+// and out over 50 ms.
+void addHeldBass (std::vector<float>& x)
+{
+    const double fade = 0.05 * rate;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double t = (double) i / rate;
+        const double edge = std::min (1.0, std::min ((double) i, (double) (x.size() - 1 - i)) / fade);
+        x[i] += (float) (edge * (0.05 * std::sin (2.0 * M_PI * 82.5 * t) + 0.03 * std::sin (2.0 * M_PI * 123.75 * t)));
+    }
+}
+} // namespace
+
+// Ghost strokes: soft snares (a 250 Hz body and bright wire noise, 14 dB under the backbeat
+// and further under it in the mid band, where the backbeat's white noise is loud) a sixteenth
+// after the off-beat strokes of a bright ride washing on (300 ms decay) that hides their
+// noise, over a held bass note that keeps them out of the low band. No band's floor or
+// high-band rule finds them; each is found by the rise of its body together with its noise.
+// The same loop without them (the ride's and snares' tails alone) gives one onset per beat
+// and off-beat, nothing more.
+TEST (OnsetDetection, FindsGhostSnaresUnderARideWithoutFalseOnsetsInTheTails)
+{
+    const auto loop = [] (bool ghosts) {
+        std::vector<float> x ((size_t) (4.0 * rate), 0.0f);
+        XorshiftRng rng { 31 };
+        float previous = 0.0f;
+        for (int eighth = 0; eighth < 16; ++eighth)
+        {
+            const int start = (int) (eighth * 0.25 * rate);
+            for (int i = 0; i < (int) (0.25 * rate); ++i)
+            {
+                const float white = 2.0f * rng.nextFloat() - 1.0f;
+                x[(size_t) (start + i)] += (float) (0.15 * (white - previous) * std::exp (-i / rate / 0.3));
+                previous = white;
+            }
+        }
+        for (int beat = 0; beat < 8; ++beat)
+        {
+            addHit (x, beat % 2 == 0 ? Drum::Kick : Drum::Snare, (int) (beat * 0.5 * rate), 1.0f, rng);
+            if (ghosts)
+                addSoftSnare (x, (int) ((beat * 0.5 + 0.375) * rate), std::pow (10.0f, -14.0f / 20.0f), rng);
+        }
+        addHeldBass (x);
+        addNoise (x, 1.0e-4f, 12);
+        return detectOnsets (x.data(), (int) x.size(), {});
+    };
+    const auto withGhosts = loop (true);
+    int found = 0;
+    for (int beat = 0; beat < 8; ++beat)
+        found += onsetsNear (withGhosts, beat * 0.5 + 0.375) > 0 ? 1 : 0;
+    EXPECT_EQ (found, 8);
+    EXPECT_EQ (withGhosts.onsets.size(), 24u);
+    EXPECT_EQ (loop (false).onsets.size(), 16u);
+}
+
+// A soft snare struck 20 ms before a louder shaker shares one onset with it, between loud
+// backbeat snares: the onset starts at the soft snare's attack, where its body and wires rise
+// before the shaker begins, not at the shaker's stronger high-band attack. A thump with no
+// wires (a 250 Hz tone) 15 ms before a hat leaves the onset at the hat's own start.
+TEST (OnsetDetection, AnOnsetStartsAtASnareStruckJustBeforeAShaker)
+{
+    for (bool snare : { true, false })
+    {
+        SCOPED_TRACE (snare ? "a snare, then a shaker" : "a thump, then a hat");
+        std::vector<float> x ((size_t) (2.5 * rate), 0.0f);
+        XorshiftRng rng { 45 };
+        std::vector<double> starts;
+        for (int i = 0; i < 4; ++i)
+        {
+            const double t = 0.3 + 0.5 * i;
+            const int first = (int) (t * rate);
+            const double lead = snare ? 0.02 : 0.015;
+            if (snare)
+                addSoftSnare (x, first, 0.3f, rng);
+            else
+                for (int k = 0; k < (int) (0.06 * rate); ++k) // a 3 ms rise: no click of its own
+                    x[(size_t) (first + k)] += (float) (0.1 * std::min (1.0, k / (0.003 * rate)) * std::sin (2.0 * M_PI * 250.0 * k / rate)
+                                                        * std::exp (-k / rate / 0.02));
+            float previous = 0.0f;
+            const int second = (int) ((t + lead) * rate);
+            for (int k = 0; k < (int) (0.08 * rate); ++k)
+            {
+                const float white = 2.0f * rng.nextFloat() - 1.0f;
+                x[(size_t) (second + k)] += (float) (0.8 * (white - previous) * std::exp (-k / rate / 0.03));
+                previous = white;
+            }
+            starts.push_back (snare ? t : t + lead);
+            addHit (x, Drum::Snare, (int) ((t + 0.25) * rate), 1.0f, rng);
+            starts.push_back (t + 0.25);
+        }
+        addNoise (x, 1.0e-3f, 13);
+        const auto a = detectOnsets (x.data(), (int) x.size(), {});
+        ASSERT_EQ (a.onsets.size(), starts.size());
+        for (size_t i = 0; i < starts.size(); ++i)
+            EXPECT_NEAR (a.onsets[i].time, starts[i], 0.004);
+    }
 }
