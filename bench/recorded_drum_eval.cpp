@@ -7,7 +7,8 @@
 //
 // Prints, for the one-shots, the classifier's accuracy one hit at a time; for the loops, the
 // onset F-measure (±50 ms), tempo Acc1/Acc2 (4 %), loop-length faults, per-class precision,
-// recall and F of the hits' effective instrument (a flagged hit counts as "Other"), the
+// recall and F of the hits' effective instrument (the assigned one, or the classifier's
+// suggestion where the hit is flagged; the micro-F also of the assigned one alone), the
 // confusion matrix, the flagged fraction and the velocity error. Where the set holds a loop's
 // stems (one file per drum), they are analysed twice more, as a user loading stems would:
 // named (each stem's instrument given) and unnamed (the classifier decides).
@@ -139,6 +140,7 @@ struct Totals
     int onsetTp = 0, onsetFp = 0, onsetFn = 0;
     int loops = 0, acc1 = 0, acc2 = 0, fractionalBeats = 0, tooLong = 0, beatsRight = 0;
     int tp[numInstruments] = {}, fp[numInstruments] = {}, fn[numInstruments] = {};
+    int assignedTp = 0, assignedFp = 0, assignedFn = 0; // flagged hits left unassigned
     int confusion[numInstruments][numInstruments + 1] = {};
     int hits = 0, flagged = 0, unflaggedMatched = 0, unflaggedRight = 0, suggestionMatched = 0, suggestionRight = 0;
     double velErr = 0.0, velAbsErr = 0.0;
@@ -184,7 +186,7 @@ void scoreLoop (const Truth& truth, const AnalysisResult& r, Totals& tot, bool v
     {
         const auto& t = truth.hits[i];
         for (size_t j = 0; j < r.hits.size(); ++j)
-            if (! used[j] && r.hits[j].inst == t.inst && std::abs (r.hits[j].time - t.time) <= 0.05)
+            if (! used[j] && r.hits[j].effectiveInst() == t.inst && std::abs (r.hits[j].time - t.time) <= 0.05)
             {
                 used[j] = sameMatched[j] = truthDone[i] = true;
                 ++tot.tp[t.inst];
@@ -213,14 +215,29 @@ void scoreLoop (const Truth& truth, const AnalysisResult& r, Totals& tot, bool v
         if (best >= 0)
         {
             used[(size_t) best] = true;
-            ++tot.confusion[t.inst][r.hits[(size_t) best].inst];
+            ++tot.confusion[t.inst][r.hits[(size_t) best].effectiveInst()];
         }
         else
             ++tot.confusion[t.inst][missCol];
     }
     for (size_t j = 0; j < r.hits.size(); ++j)
-        if (! sameMatched[j] && r.hits[j].inst != Inst::Other)
-            ++tot.fp[r.hits[j].inst];
+        if (! sameMatched[j] && r.hits[j].effectiveInst() != Inst::Other)
+            ++tot.fp[r.hits[j].effectiveInst()];
+
+    // The same matching on the assigned instrument, where a flagged hit names none.
+    {
+        std::vector<bool> taken (r.hits.size());
+        for (const auto& t : truth.hits)
+        {
+            bool found = false;
+            for (size_t j = 0; j < r.hits.size() && ! found; ++j)
+                if (! taken[j] && r.hits[j].inst == t.inst && std::abs (r.hits[j].time - t.time) <= 0.05)
+                    taken[j] = found = true;
+            ++(found ? tot.assignedTp : tot.assignedFn);
+        }
+        for (size_t j = 0; j < r.hits.size(); ++j)
+            tot.assignedFp += ! taken[j] && r.hits[j].inst != Inst::Other;
+    }
 
     // Flagging, the classifier's guesses and the velocity pile-up
     int atSameTime = 1;
@@ -296,7 +313,8 @@ void printClassTable (const Totals& t)
         std::printf ("%-8s %6.2f %6.2f %6.2f %6d\n", getInstInfo (c).key, p, r, fMeasure (t.tp[c], t.fp[c], t.fn[c]),
                      t.tp[c] + t.fn[c]);
     }
-    std::printf ("micro-F of the effective instrument: %.3f\n", fMeasure (tp, fp, fn));
+    std::printf ("micro-F of the effective instrument: %.3f (of the assigned one, flagged hits unassigned: %.3f)\n",
+                 fMeasure (tp, fp, fn), fMeasure (t.assignedTp, t.assignedFp, t.assignedFn));
 
     std::printf ("\nconfusion (row: true, column: effective instrument, last: missed)\n%-8s", "");
     for (int j = 0; j <= numInstruments; ++j)
