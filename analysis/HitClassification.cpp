@@ -1,6 +1,7 @@
 #include "analysis/HitClassification.h"
 
 #include "analysis/BandFilter.h"
+#include "analysis/CutOffCymbal.h"
 #include "dsp/DspRoutines.h"
 #include "analysis/HitFeatures.h"
 #include "analysis/ParallelWork.h"
@@ -156,6 +157,9 @@ std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const 
     return candidates;
 }
 
+// A stream's hit that turned out to hold no stroke of its own, removed before the hits leave.
+constexpr int noHit = -1;
+
 struct HitJob
 {
     int onset;
@@ -264,18 +268,14 @@ constexpr float maxUnderBodyDb = -6.0f;
 // The confidence of a snare found this way: just above the default flag, as it rests on the
 // body alone.
 constexpr float coincidentSnareConfidence = 0.3f;
+// The same for a crash cut off by the end of the audio: its build-up alone names it.
+constexpr float cutOffCymbalConfidence = 0.3f;
+} // namespace
 
-struct BodyMeasure
-{
-    float shareDb = -200.0f; // body energy over all energy, after the attack
-    float riseDb = 0.0f;     // body energy after over before, per sample
-    float underDb = 0.0f;    // 50-150 Hz energy over body energy, after the attack
-};
-
-BodyMeasure measureSnareBody (const std::vector<float>& mono, int start)
+SnareBody measureSnareBody (const std::vector<float>& mono, int start)
 {
     const int n = (int) mono.size();
-    BodyMeasure m;
+    SnareBody m;
     if (start < 0 || start >= n)
         return m;
     const int w0 = std::max (0, start - bodyFilterMargin);
@@ -315,7 +315,32 @@ BodyMeasure measureSnareBody (const std::vector<float>& mono, int start)
         return {};
     return m;
 }
+
+namespace
+{
+constexpr float minSnareBodyShareDb = -15.0f;
+constexpr float minSnareBodyShareWithKickDb = -30.0f;
+constexpr float minSnareBodyRiseDb = 3.0f;
+
+bool hasLowFundamental (int inst) noexcept
+{
+    return inst == Inst::Kick || inst == Inst::TomL || inst == Inst::TomM || inst == Inst::TomH
+           || inst == Inst::Conga || inst == Inst::Doum;
+}
 } // namespace
+
+bool snareBodyHolds (const SnareBodyEvidence& e) noexcept
+{
+    const auto& b = e.body;
+    if (! (e.midRise >= minSnareMidRise) && b.riseDb < minSnareBodyRiseDb)
+        return false;
+    if (e.kickSounds)
+        return b.shareDb >= minSnareBodyShareWithKickDb;
+    if (b.shareDb < minSnareBodyShareDb)
+        return false;
+    // A tom or conga the k-NN weighed against the snare fills the band under the body.
+    return ! (e.lowDrumInDoubt && b.underDb > maxUnderBodyDb);
+}
 
 std::vector<float> findCoincidentSnares (const std::vector<float>& mono, const std::vector<Onset>& onsets,
                                          const std::vector<OnsetFeatures>& features)
@@ -332,7 +357,7 @@ std::vector<float> findCoincidentSnares (const std::vector<float>& mono, const s
     if (cymbalOnsets.size() < 2)
         return snareConfidence;
 
-    std::vector<BodyMeasure> bodies;
+    std::vector<SnareBody> bodies;
     bodies.reserve (cymbalOnsets.size());
     std::vector<float> shares;
     for (size_t i : cymbalOnsets)
@@ -590,6 +615,13 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
                 hit.level = measureHitLevel (r.best, stream, of.startSample);
                 continue;
             }
+            if (r.best != c && ! (r.score[c] > 0.0f))
+            {
+                // No neighbour of the stream's sound is of the template's class: the template
+                // took a share of another drum, not a stroke of its own.
+                hit.suggestion = noHit;
+                continue;
+            }
             hit.suggestion = c;
             hit.level = measureHitLevel (c, stream, of.startSample);
             if (r.best == c)
@@ -618,6 +650,122 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
             std::vector<float>().swap (s.streams[(size_t) k]);
         }
     }
+
+    // Snares without a body: the onset's own class yields to the k-NN's other choice, a
+    // stream's hit goes. The snares found under a cymbal were measured so already.
+    std::vector<bool> kickAt ((size_t) numOnsets, false);
+    for (size_t j = 0; j < jobs.size(); ++j)
+        if (hits[j].suggestion == Inst::Kick)
+            kickAt[(size_t) jobs[j].onset] = true;
+    parallelFor ((int) jobs.size(), numThreads, [&] (int index) {
+        const size_t j = (size_t) index;
+        auto& hit = hits[j];
+        const int i = jobs[j].onset;
+        if (hit.suggestion != Inst::Snare || snareUnder[(size_t) i] > 0.0f)
+            return;
+        const auto& of = onsetFeatures[(size_t) i];
+        const bool own = jobs[j].inst == of.knn.best;
+        SnareBodyEvidence e;
+        e.body = measureSnareBody (mono, of.startSample);
+        e.midRise = onsets.onsets[(size_t) i].bandStrength[1];
+        e.kickSounds = kickAt[(size_t) i];
+        e.lowDrumInDoubt = hasLowFundamental (own ? of.knn.second : hit.runnerUp);
+        if (snareBodyHolds (e))
+            return;
+        if (own && isTrainedInst (of.knn.second))
+        {
+            hit.suggestion = of.knn.second;
+            hit.confidence = calibratedConfidence (0.5f * of.knn.secondScore);
+            hit.runnerUp = Inst::Snare;
+            hit.runnerUpScore = of.knn.bestScore;
+            hit.level = measureHitLevel (hit.suggestion, mono, of.startSample);
+        }
+        else
+            hit.suggestion = noHit;
+    });
+
+    // The loop's last onset, cut off by the end of the audio while its high band still builds
+    // up, is a crash: its own class turns into one, and a snare struck with it (a clap or rim
+    // click is how the k-NN hears the pair) stays where its body shows.
+    if (numOnsets > 0)
+    {
+        int last = 0;
+        for (int i = 1; i < numOnsets; ++i)
+            if (onsets.onsets[(size_t) i].time > onsets.onsets[(size_t) last].time)
+                last = i;
+        const auto& of = onsetFeatures[(size_t) last];
+        if (isCutOffCymbal (measureCutOffBuildUpDb (mono, of.startSample)))
+        {
+            int atLast = 0;
+            bool hasSnare = false, hasCymbal = false;
+            for (size_t j = 0; j < jobs.size(); ++j)
+                if (jobs[j].onset == last && hits[j].suggestion != noHit)
+                {
+                    const int c = hits[j].suggestion;
+                    ++atLast;
+                    hasSnare = hasSnare || c == Inst::Snare;
+                    hasCymbal = hasCymbal || c == Inst::HatO || c == Inst::Ride || c == Inst::Crash;
+                }
+            for (size_t j = 0; j < jobs.size() && ! hasCymbal; ++j)
+            {
+                auto& hit = hits[j];
+                if (jobs[j].onset != last || jobs[j].inst != of.knn.best || hit.suggestion == noHit)
+                    continue;
+                const int was = hit.suggestion;
+                hit.suggestion = Inst::Crash;
+                hit.confidence = calibratedConfidence (cutOffCymbalConfidence);
+                hit.runnerUp = was;
+                hit.runnerUpScore = of.knn.bestScore;
+                hit.level = measureHitLevel (Inst::Crash, mono, of.startSample);
+                hasCymbal = true;
+                if (was == Inst::Snare)
+                    hasSnare = false; // measured again below, as any snare struck with the crash
+            }
+            SnareBodyEvidence e;
+            e.body = measureSnareBody (mono, of.startSample);
+            e.midRise = onsets.onsets[(size_t) last].bandStrength[1];
+            e.kickSounds = kickAt[(size_t) last];
+            e.lowDrumInDoubt = hasLowFundamental (of.knn.second);
+            if (hasCymbal && ! hasSnare && atLast < maxHitsPerOnset && snareBodyHolds (e))
+            {
+                AnalysisHit snare;
+                snare.time = onsets.onsets[(size_t) last].time;
+                snare.onsetStrength = onsets.onsets[(size_t) last].strength;
+                snare.onsetScore = of.score;
+                snare.features = of.features;
+                snare.suggestion = Inst::Snare;
+                snare.confidence = calibratedConfidence (coincidentSnareConfidence);
+                snare.runnerUp = Inst::Crash;
+                snare.level = measureHitLevel (Inst::Snare, mono, of.startSample);
+                hits.push_back (snare);
+                jobs.push_back ({ last, Inst::Snare });
+            }
+        }
+    }
+
+    // An onset keeps one hit: where its streams held none of their own, its own class, as the
+    // mix measures it.
+    std::vector<bool> onsetHasHit ((size_t) numOnsets, false);
+    for (size_t j = 0; j < jobs.size(); ++j)
+        if (hits[j].suggestion != noHit)
+            onsetHasHit[(size_t) jobs[j].onset] = true;
+    for (size_t j = 0; j < jobs.size(); ++j)
+    {
+        const int i = jobs[j].onset;
+        if (hits[j].suggestion != noHit || onsetHasHit[(size_t) i])
+            continue;
+        const auto& of = onsetFeatures[(size_t) i];
+        auto& hit = hits[j];
+        hit.features = of.features;
+        hit.suggestion = of.knn.best;
+        hit.confidence = calibratedConfidence (of.knn.confidence);
+        hit.runnerUp = of.knn.second;
+        hit.runnerUpScore = of.knn.secondScore;
+        hit.level = measureHitLevel (of.knn.best, mono, of.startSample);
+        onsetHasHit[(size_t) i] = true;
+    }
+    hits.erase (std::remove_if (hits.begin(), hits.end(), [] (const AnalysisHit& h) { return h.suggestion == noHit; }),
+                hits.end());
     return hits;
 }
 

@@ -64,6 +64,32 @@ std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const s
 std::vector<float> findCoincidentSnares (const std::vector<float>& mono, const std::vector<Onset>& onsets,
                                          const std::vector<OnsetFeatures>& features);
 
+// A snare's body, measured on the mix: the 150-300 Hz band in the 46 ms after the attack.
+struct SnareBody
+{
+    float shareDb = -200.0f; // body energy over all energy, after the attack
+    float riseDb = 0.0f;     // body energy after over before (the 40 ms up to 6 ms ahead), per sample
+    float underDb = 0.0f;    // 50-150 Hz energy over body energy, after the attack
+};
+
+// The body at startSample; silence after it measures no body at all.
+SnareBody measureSnareBody (const std::vector<float>& mono, int startSample);
+
+struct SnareBodyEvidence
+{
+    SnareBody body;
+    float midRise = 0.0f;        // the onset's bandStrength[1]
+    bool kickSounds = false;     // a kick is among the onset's hits
+    bool lowDrumInDoubt = false; // the k-NN's other choice has a low fundamental (kick, toms, conga, doum)
+};
+
+// Whether a snare hit shows the body every snare has. A stroke that raises neither the mid band
+// (0.2) nor the body (3 dB) is the tail of another sound. A body share under -15 dB is a hat's or
+// shaker's rustle, and, where the k-NN also weighed a low drum, a 50-150 Hz band less than 6 dB
+// under the body is that drum's fundamental; a kick at the onset swamps both measures, so with
+// one only a share under -30 dB (no body at all) counts against the snare.
+bool snareBodyHolds (const SnareBodyEvidence& evidence) noexcept;
+
 // Per onset, whether the loop's closed-hat pattern runs through it: the onset rises in the high
 // band, hats sound on the eighth-note grid points on both sides of it (beatSec / 2 away, within
 // a fifth of that and at most 60 ms, so swing still fits), and at least a fifth of the onsets

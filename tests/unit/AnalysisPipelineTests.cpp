@@ -974,6 +974,50 @@ TEST (HitClassification, ASnareUnderACymbalIsFoundByItsBody)
     EXPECT_TRUE (findCoincidentSnares ({}, {}, {}).empty());
 }
 
+// Every snare hit needs the body a snare has. A hat's rustle has none; a tom's fundamental fills
+// the band under it, which counts where the k-NN also weighed a low drum; a kick at the onset
+// swamps the share, so it no longer speaks; a stroke that raises neither the mid band nor the
+// body is the tail of another sound.
+TEST (HitClassification, EverySnareShowsItsBody)
+{
+    const auto f = makeSnareFixture ("shtk");
+    const int tail = 1323; // 30 ms into the snare
+    struct Case
+    {
+        const char* what;
+        int onset;
+        int offset;
+        float midRise;
+        bool kickSounds;
+        bool lowDrumInDoubt;
+        bool holds;
+    };
+    const Case cases[] = {
+        { "a snare", 0, 0, 0.6f, false, false, true },
+        { "a snare whose mid band did not rise", 0, 0, 0.0f, false, true, true },
+        { "a snare with a kick", 0, 0, 0.6f, true, true, true },
+        { "a hat", 1, 0, 0.0f, false, false, false },
+        { "a hat with a kick", 1, 0, 0.0f, true, false, false },
+        { "a tom the k-NN weighed", 2, 0, 0.5f, false, true, false },
+        { "a tom against a cymbal", 2, 0, 0.5f, false, false, true },
+        { "a snare's own tail", 0, tail, 0.0f, false, false, false },
+        { "a non-finite mid band and no rise", 0, tail, std::numeric_limits<float>::quiet_NaN(), false, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SnareBodyEvidence e;
+        e.body = measureSnareBody (f.mono, f.features[(size_t) c.onset].startSample + c.offset);
+        e.midRise = c.midRise;
+        e.kickSounds = c.kickSounds;
+        e.lowDrumInDoubt = c.lowDrumInDoubt;
+        EXPECT_EQ (snareBodyHolds (e), c.holds)
+            << "share " << e.body.shareDb << " rise " << e.body.riseDb << " under " << e.body.underDb;
+    }
+    const auto outside = measureSnareBody (f.mono, (int) f.mono.size() + 10);
+    EXPECT_FALSE (snareBodyHolds ({ outside, 0.0f, false, false }));
+}
+
 TEST (HitClassification, SnareSearchSurvivesOnsetsOutsideTheSignal)
 {
     auto f = makeSnareFixture ("hhshhhsh");
