@@ -247,6 +247,9 @@ constexpr double snareBodyLowHz = 150.0;
 constexpr double snareBodyHighHz = 300.0;
 // The band below it, where a tom's or kick's fundamental lies.
 constexpr double underBodyLowHz = 50.0;
+// The snare wires' rattle.
+constexpr double wiresLowHz = 2000.0;
+constexpr double wiresHighHz = 6000.0;
 
 // Samples measured after the attack (46 ms) and the stretch before it compared with them.
 constexpr int bodyWindowAfter = 2048;
@@ -281,10 +284,12 @@ SnareBody measureSnareBody (const std::vector<float>& mono, int start)
     const int w0 = std::max (0, start - bodyFilterMargin);
     const int w1 = (int) std::min ((long) n, (long) start + bodyFilterMargin);
     const auto bands = zeroPhaseBandFilters (mono.data() + w0, w1 - w0, 44100.0,
-                                             { { snareBodyLowHz, snareBodyHighHz }, { underBodyLowHz, snareBodyLowHz } });
+                                             { { snareBodyLowHz, snareBodyHighHz }, { underBodyLowHz, snareBodyLowHz },
+                                               { wiresLowHz, wiresHighHz } });
     const auto& body = bands[0];
     const auto& under = bands[1];
-    double after = 0.0, before = 0.0, all = 0.0, underAfter = 0.0;
+    const auto& wires = bands[2];
+    double after = 0.0, before = 0.0, all = 0.0, underAfter = 0.0, wiresAfter = 0.0;
     int afterCount = 0, beforeCount = 0;
     for (int k = w0; k < w1; ++k)
     {
@@ -294,6 +299,7 @@ SnareBody measureSnareBody (const std::vector<float>& mono, int start)
         {
             after += b * b;
             underAfter += (double) under[(size_t) (k - w0)] * (double) under[(size_t) (k - w0)];
+            wiresAfter += (double) wires[(size_t) (k - w0)] * (double) wires[(size_t) (k - w0)];
             all += (double) mono[(size_t) k] * (double) mono[(size_t) k];
             ++afterCount;
         }
@@ -311,7 +317,9 @@ SnareBody measureSnareBody (const std::vector<float>& mono, int start)
     const double beforeMean = (before + floor) / std::max (1, beforeCount);
     m.riseDb = (float) (10.0 * std::log10 (afterMean / beforeMean));
     m.underDb = (float) (10.0 * std::log10 ((underAfter + floor) / (after + floor)));
-    if (! std::isfinite (m.shareDb) || ! std::isfinite (m.riseDb) || ! std::isfinite (m.underDb))
+    m.wiresDb = (float) (10.0 * std::log10 ((wiresAfter + floor) / (after + floor)));
+    if (! std::isfinite (m.shareDb) || ! std::isfinite (m.riseDb) || ! std::isfinite (m.underDb)
+        || ! std::isfinite (m.wiresDb))
         return {};
     return m;
 }
@@ -321,6 +329,7 @@ namespace
 constexpr float minSnareBodyShareDb = -15.0f;
 constexpr float minSnareBodyShareWithKickDb = -30.0f;
 constexpr float minSnareBodyRiseDb = 3.0f;
+constexpr float minSnareWiresDb = -14.0f;
 
 bool hasLowFundamental (int inst) noexcept
 {
@@ -333,6 +342,8 @@ bool snareBodyHolds (const SnareBodyEvidence& e) noexcept
 {
     const auto& b = e.body;
     if (! (e.midRise >= minSnareMidRise) && b.riseDb < minSnareBodyRiseDb)
+        return false;
+    if (b.wiresDb < minSnareWiresDb)
         return false;
     if (e.kickSounds)
         return b.shareDb >= minSnareBodyShareWithKickDb;

@@ -70,6 +70,7 @@ struct SnareBody
     float shareDb = -200.0f; // body energy over all energy, after the attack
     float riseDb = 0.0f;     // body energy after over before (the 40 ms up to 6 ms ahead), per sample
     float underDb = 0.0f;    // 50-150 Hz energy over body energy, after the attack
+    float wiresDb = 0.0f;    // 2-6 kHz (the wires) energy over body energy, after the attack
 };
 
 // The body at startSample; silence after it measures no body at all.
@@ -83,11 +84,12 @@ struct SnareBodyEvidence
     bool lowDrumInDoubt = false; // the k-NN's other choice has a low fundamental (kick, toms, conga, doum)
 };
 
-// Whether a snare hit shows the body every snare has. A stroke that raises neither the mid band
-// (0.2) nor the body (3 dB) is the tail of another sound. A body share under -15 dB is a hat's or
-// shaker's rustle, and, where the k-NN also weighed a low drum, a 50-150 Hz band less than 6 dB
-// under the body is that drum's fundamental; a kick at the onset swamps both measures, so with
-// one only a share under -30 dB (no body at all) counts against the snare.
+// Whether a snare hit shows the body and wires every snare has. A stroke that raises neither the
+// mid band (0.2) nor the body (3 dB) is the tail of another sound, and a 2-6 kHz band more than
+// 14 dB under the body a conga's or tom's skin with no wires under it. A body share under -15 dB
+// is a hat's or shaker's rustle and, where the k-NN also weighed a low drum, a 50-150 Hz band
+// less than 6 dB under the body is that drum's fundamental; a kick at the onset swamps these two,
+// so with one only a share under -30 dB (no body at all) counts against the snare.
 bool snareBodyHolds (const SnareBodyEvidence& evidence) noexcept;
 
 // Per onset, whether the loop's closed-hat pattern runs through it: the onset rises in the high

@@ -871,10 +871,11 @@ TEST (HitClassification, NoHatIsAddedWithoutConfidentHatsToCompareWith)
 namespace
 {
 // One onset of a loop written at 0.25 s spacing: 'h' a hat (differenced noise, nothing left at
-// 200 Hz), 'b' a hat with body (a 200 Hz tone under it), 's' a snare under a hat (the body and a
-// mid-band rise), 'r' a click under a hat (a mid-band rise, a faint trace of body), 't' a low tom
+// 200 Hz), 'b' a hat with body (a 200 Hz tone under it), 's' a snare under a hat (the body, the
+// wires' broad noise and a mid-band rise), 'r' a click under a hat (a mid-band rise, a faint trace of body), 't' a low tom
 // under a hat (a 100 Hz fundamental with a partial at 200 Hz, and the mid-band rise), 'k' a kick
-// (a 60 Hz tone, no cymbal at all), '.' an onset named a hat over silence.
+// (a 60 Hz tone, no cymbal at all), 'c' a conga (the 200 Hz body alone, no noise over it), '.' an
+// onset named a hat over silence.
 struct SnareFixture
 {
     std::vector<float> mono;
@@ -902,11 +903,13 @@ SnareFixture makeSnareFixture (const std::string& loop, float snareMidRise = 0.6
             previous = white;
             if (c == '.')
                 break;
-            float v = c == 'k' ? 0.0f : 0.3f * (diff - previousDiff) * std::exp (-t / 0.03f);
+            float v = c == 'k' || c == 'c' ? 0.0f : 0.3f * (diff - previousDiff) * std::exp (-t / 0.03f);
             previousDiff = diff;
             if (c == 'r')
                 v += 0.02f * std::sin (2.0f * 3.14159265f * 200.0f * t) * std::exp (-t / 0.08f);
-            if (c == 's' || c == 'b' || c == 't')
+            if (c == 's')
+                v += 0.4f * white * std::exp (-t / 0.06f); // the wires
+            if (c == 's' || c == 'b' || c == 't' || c == 'c')
                 v += 0.4f * std::sin (2.0f * 3.14159265f * 200.0f * t) * std::exp (-t / 0.08f);
             if (c == 't')
                 v += 0.5f * std::sin (2.0f * 3.14159265f * 100.0f * t) * std::exp (-t / 0.15f);
@@ -918,7 +921,7 @@ SnareFixture makeSnareFixture (const std::string& loop, float snareMidRise = 0.6
         o.time = start / 44100.0;
         o.strength = 1.0f;
         o.bandStrength[0] = c == 'k' ? 1.0f : 0.0f;
-        o.bandStrength[1] = c == 's' ? snareMidRise : (c == 'b' || c == 'r' || c == 't' || c == '.' ? 0.5f : 0.0f);
+        o.bandStrength[1] = c == 's' ? snareMidRise : (c == 'b' || c == 'r' || c == 't' || c == 'c' || c == '.' ? 0.5f : 0.0f);
         o.bandStrength[2] = c == 'k' ? 0.0f : 1.0f;
         f.onsets.push_back (o);
         OnsetFeatures of;
@@ -974,13 +977,13 @@ TEST (HitClassification, ASnareUnderACymbalIsFoundByItsBody)
     EXPECT_TRUE (findCoincidentSnares ({}, {}, {}).empty());
 }
 
-// Every snare hit needs the body a snare has. A hat's rustle has none; a tom's fundamental fills
-// the band under it, which counts where the k-NN also weighed a low drum; a kick at the onset
-// swamps the share, so it no longer speaks; a stroke that raises neither the mid band nor the
-// body is the tail of another sound.
+// Every snare hit needs the body and wires a snare has. A hat's rustle has no body, a conga's
+// skin no wires; a tom's fundamental fills the band under the body, which counts where the k-NN
+// also weighed a low drum; a kick at the onset swamps the share, so it no longer speaks; a
+// stroke that raises neither the mid band nor the body is the tail of another sound.
 TEST (HitClassification, EverySnareShowsItsBody)
 {
-    const auto f = makeSnareFixture ("shtk");
+    const auto f = makeSnareFixture ("shtkc");
     const int tail = 1323; // 30 ms into the snare
     struct Case
     {
@@ -999,7 +1002,9 @@ TEST (HitClassification, EverySnareShowsItsBody)
         { "a hat", 1, 0, 0.0f, false, false, false },
         { "a hat with a kick", 1, 0, 0.0f, true, false, false },
         { "a tom the k-NN weighed", 2, 0, 0.5f, false, true, false },
-        { "a tom against a cymbal", 2, 0, 0.5f, false, false, true },
+        { "a tom against a cymbal: its skin has no wires either", 2, 0, 0.5f, false, false, false },
+        { "a conga: a body and no wires", 4, 0, 0.5f, false, false, false },
+        { "a conga with a kick", 4, 0, 0.5f, true, false, false },
         { "a snare's own tail", 0, tail, 0.0f, false, false, false },
         { "a non-finite mid band and no rise", 0, tail, std::numeric_limits<float>::quiet_NaN(), false, false, false },
     };
@@ -1012,7 +1017,8 @@ TEST (HitClassification, EverySnareShowsItsBody)
         e.kickSounds = c.kickSounds;
         e.lowDrumInDoubt = c.lowDrumInDoubt;
         EXPECT_EQ (snareBodyHolds (e), c.holds)
-            << "share " << e.body.shareDb << " rise " << e.body.riseDb << " under " << e.body.underDb;
+            << "share " << e.body.shareDb << " rise " << e.body.riseDb << " under " << e.body.underDb << " wires "
+            << e.body.wiresDb;
     }
     const auto outside = measureSnareBody (f.mono, (int) f.mono.size() + 10);
     EXPECT_FALSE (snareBodyHolds ({ outside, 0.0f, false, false }));
