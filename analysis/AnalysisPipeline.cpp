@@ -1,6 +1,7 @@
 #include "analysis/AnalysisPipeline.h"
 
 #include "dsp/DspRoutines.h"
+#include "analysis/CutOffCymbal.h"
 #include "analysis/HitClassification.h"
 #include "analysis/HitFeatures.h"
 #include "analysis/OnsetDetection.h"
@@ -155,6 +156,22 @@ std::vector<AnalysisHit> analyseStem (const std::vector<float>& s, int stemInst,
         hit.onsetScore = 1.0f;
         hit.level = hitLevelFromLevels (measureOnsetLevels (s.data(), (int) s.size(), w.start));
     });
+
+    // The stem's last stroke, cut off by the end of the audio while its high band still builds
+    // up, is a crash, whatever the k-NN made of what is left of it.
+    if (stemInst == Inst::None && ! hits.empty())
+    {
+        const size_t last = hits.size() - 1;
+        auto& hit = hits[last];
+        const bool cymbal = hit.suggestion == Inst::HatO || hit.suggestion == Inst::Ride || hit.suggestion == Inst::Crash;
+        if (! cymbal && isCutOffCymbal (measureCutOffBuildUpDb (s, onsetWindow (onsets.onsets, last).start)))
+        {
+            hit.runnerUp = hit.suggestion;
+            hit.runnerUpScore = 0.0f;
+            hit.suggestion = Inst::Crash;
+            hit.confidence = calibratedConfidence (cutOffCymbalConfidence);
+        }
+    }
     return hits;
 }
 

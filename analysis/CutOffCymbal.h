@@ -15,3 +15,7 @@ float measureCutOffBuildUpDb (const std::vector<float>& mono, int startSample);
 
 // Whether a build-up measured so is a cymbal still swelling when the audio ends (1.5 dB or more).
 bool isCutOffCymbal (float buildUpDb) noexcept;
+
+// The k-NN-scale confidence of a crash found so: just above the default flag, as it rests on the
+// build-up alone.
+constexpr float cutOffCymbalConfidence = 0.3f;

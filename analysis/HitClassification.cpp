@@ -271,8 +271,6 @@ constexpr float maxUnderBodyDb = -6.0f;
 // The confidence of a snare found this way: just above the default flag, as it rests on the
 // body alone.
 constexpr float coincidentSnareConfidence = 0.3f;
-// The same for a crash cut off by the end of the audio: its build-up alone names it.
-constexpr float cutOffCymbalConfidence = 0.3f;
 } // namespace
 
 SnareBody measureSnareBody (const std::vector<float>& mono, int start)

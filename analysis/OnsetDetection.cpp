@@ -468,6 +468,31 @@ std::vector<Onset> foldTrailingOnsets (const std::vector<Onset>& onsets, const F
     return folded;
 }
 
+// A loop cut from a longer take, or rendered with its tails wrapped round, starts in the middle
+// of whatever was ringing: its first frames rise out of the silence before the file, yet the
+// sound neither builds up (a kick's first cycle, a crash's swell) nor falls away from a strike.
+// An onset in the first 10 ms whose every band holds its level within 1.5 dB from the first
+// 5 ms to 20-30 ms is that sound, not a stroke. (In a mix, some band of it usually flickers more
+// than that: there the onset stays, as it always did.)
+void dropSteadyStart (std::vector<Onset>& onsets, const FineEnvelopes& fine)
+{
+    if (onsets.empty() || onsets.front().time > 0.010)
+        return;
+    const Onset& o = onsets.front();
+    const double t = o.time;
+    bool steady = true;
+    for (int band = 0; band < numDetectionBands && steady; ++band)
+    {
+        if (! (o.bandStrength[band] > 0.0f))
+            continue;
+        const float head = fineMean (fine[(size_t) band], t, t + 0.005);
+        const float later = fineMean (fine[(size_t) band], t + 0.020, t + 0.030);
+        steady = head > 0.0f && later > 0.0f && std::abs (20.0f * std::log10 (later / head)) <= 1.5f;
+    }
+    if (steady)
+        onsets.erase (onsets.begin());
+}
+
 // A snare struck just before a shaker or hat (10-25 ms) shares its onset with the cymbal,
 // whose stronger high band sets the onset's time; the hit then reads as the cymbal's alone,
 // measured from where the snare is already sounding. When the mid band's attack came first
@@ -745,5 +770,6 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
     auto grouped = groupBandOnsets (bandOnsets);
     startAtEarlierSnareAttack (grouped, fineEnvelopes, wires);
     result.onsets = foldTrailingOnsets (grouped, fineEnvelopes);
+    dropSteadyStart (result.onsets, fineEnvelopes);
     return result;
 }

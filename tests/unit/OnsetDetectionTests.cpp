@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -486,4 +487,50 @@ TEST (OnsetDetection, AnOnsetStartsAtASnareStruckJustBeforeAShaker)
         for (size_t i = 0; i < starts.size(); ++i)
             EXPECT_NEAR (a.onsets[i].time, starts[i], 0.004);
     }
+}
+
+// A stem that starts inside a ringing sound (a crash's tail wrapped round from the loop's end)
+// has no stroke at its start; a kick, a hat or a crash struck on the first sample has one, in a
+// stem or a loop.
+TEST (OnsetDetection, ASoundRingingFromTheStartIsNoStroke)
+{
+    const auto firstOnsetAtStart = [] (double (*env) (double), double toneHz, bool noise, bool oneDrum) {
+        std::vector<float> x ((size_t) (1.5 * rate), 0.0f);
+        XorshiftRng rng { 3 };
+        float previous = 0.0f;
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            const double t = (double) i / rate;
+            const float white = 2.0f * rng.nextFloat() - 1.0f;
+            const double source = noise ? (double) (white - previous) : std::sin (2.0 * M_PI * toneHz * t);
+            previous = white;
+            x[i] = (float) (0.5 * source * env (t));
+        }
+        OnsetParams params;
+        params.oneDrum = oneDrum;
+        const auto a = detectOnsets (x.data(), (int) x.size(), params);
+        return ! a.onsets.empty() && a.onsets.front().time < 0.02;
+    };
+    struct Case
+    {
+        const char* what;
+        double (*env) (double);
+        double toneHz;
+        bool noise;
+        bool stroke;
+    };
+    const Case cases[] = {
+        { "a crash's tail", [] (double t) { return std::exp (-(t + 0.1) / 1.5); }, 0.0, true, false },
+        { "a crash struck on the first sample", [] (double t) { return (1.0 - std::exp (-t / 0.04)) * std::exp (-t / 1.5); }, 0.0, true, true },
+        { "a hat struck on the first sample", [] (double t) { return std::exp (-t / 0.04); }, 0.0, true, true },
+        { "a kick struck on the first sample", [] (double t) { return std::exp (-t / 0.15); }, 55.0, false, true },
+    };
+    for (const auto& c : cases)
+        for (bool oneDrum : { true, false })
+        {
+            if (! c.stroke && ! oneDrum)
+                continue;
+            SCOPED_TRACE (std::string (c.what) + (oneDrum ? " (stem)" : " (loop)"));
+            EXPECT_EQ (firstOnsetAtStart (c.env, c.toneHz, c.noise, oneDrum), c.stroke);
+        }
 }
