@@ -494,6 +494,144 @@ float levelToVelocity (float referenceLevel, float level, float rangeDb) noexcep
     return std::isfinite (v) ? std::clamp (v, 0.05f, 1.0f) : 1.0f;
 }
 
+namespace
+{
+// The onsets at which a kick is among the hits.
+std::vector<bool> findKickOnsets (const std::vector<HitJob>& jobs, const std::vector<AnalysisHit>& hits, int numOnsets)
+{
+    std::vector<bool> kickAt ((size_t) numOnsets, false);
+    for (size_t j = 0; j < jobs.size(); ++j)
+        if (hits[j].suggestion == Inst::Kick)
+            kickAt[(size_t) jobs[j].onset] = true;
+    return kickAt;
+}
+
+// Snares without a body: the onset's own class yields to the k-NN's other choice, a stream's
+// hit goes. The snares found under a cymbal were measured so already.
+void dropSnaresWithoutBody (const std::vector<float>& mono, const OnsetAnalysis& onsets,
+                            const std::vector<OnsetFeatures>& onsetFeatures, const std::vector<HitJob>& jobs,
+                            std::vector<AnalysisHit>& hits, const std::vector<float>& snareUnder,
+                            const std::vector<bool>& kickAt, int numThreads)
+{
+    parallelFor ((int) jobs.size(), numThreads, [&] (int index) {
+        const size_t j = (size_t) index;
+        auto& hit = hits[j];
+        const int i = jobs[j].onset;
+        if (hit.suggestion != Inst::Snare || snareUnder[(size_t) i] > 0.0f)
+            return;
+        const auto& of = onsetFeatures[(size_t) i];
+        const bool own = jobs[j].inst == of.knn.best;
+        SnareBodyEvidence e;
+        e.body = measureSnareBody (mono, of.startSample);
+        e.midRise = onsets.onsets[(size_t) i].bandStrength[1];
+        e.kickSounds = kickAt[(size_t) i];
+        e.lowDrumInDoubt = hasLowFundamental (own ? of.knn.second : hit.runnerUp);
+        if (snareBodyHolds (e))
+            return;
+        if (own && isTrainedInst (of.knn.second))
+        {
+            hit.suggestion = of.knn.second;
+            hit.confidence = calibratedConfidence (0.5f * of.knn.secondScore);
+            hit.runnerUp = Inst::Snare;
+            hit.runnerUpScore = of.knn.bestScore;
+            hit.level = measureHitLevel (hit.suggestion, mono, of.startSample);
+        }
+        else
+            hit.suggestion = noHit;
+    });
+}
+
+// The loop's last onset, cut off by the end of the audio while its high band still builds up,
+// is a crash: its own class turns into one, and a snare struck with it (a clap or rim click is
+// how the k-NN hears the pair) stays where its body shows.
+void nameCutOffCrash (const std::vector<float>& mono, const OnsetAnalysis& onsets,
+                      const std::vector<OnsetFeatures>& onsetFeatures, std::vector<HitJob>& jobs,
+                      std::vector<AnalysisHit>& hits, const std::vector<bool>& kickAt)
+{
+    const int numOnsets = std::min ((int) onsets.onsets.size(), (int) onsetFeatures.size());
+    if (numOnsets == 0)
+        return;
+    int last = 0;
+    for (int i = 1; i < numOnsets; ++i)
+        if (onsets.onsets[(size_t) i].time > onsets.onsets[(size_t) last].time)
+            last = i;
+    const auto& of = onsetFeatures[(size_t) last];
+    if (! isCutOffCymbal (measureCutOffBuildUpDb (mono, of.startSample)))
+        return;
+
+    int atLast = 0;
+    bool hasSnare = false, hasCymbal = false;
+    for (size_t j = 0; j < jobs.size(); ++j)
+        if (jobs[j].onset == last && hits[j].suggestion != noHit)
+        {
+            const int c = hits[j].suggestion;
+            ++atLast;
+            hasSnare = hasSnare || c == Inst::Snare;
+            hasCymbal = hasCymbal || c == Inst::HatO || c == Inst::Ride || c == Inst::Crash;
+        }
+    for (size_t j = 0; j < jobs.size() && ! hasCymbal; ++j)
+    {
+        auto& hit = hits[j];
+        if (jobs[j].onset != last || jobs[j].inst != of.knn.best || hit.suggestion == noHit)
+            continue;
+        const int was = hit.suggestion;
+        hit.suggestion = Inst::Crash;
+        hit.confidence = calibratedConfidence (cutOffCymbalConfidence);
+        hit.runnerUp = was;
+        hit.runnerUpScore = of.knn.bestScore;
+        hit.level = measureHitLevel (Inst::Crash, mono, of.startSample);
+        hasCymbal = true;
+        if (was == Inst::Snare)
+            hasSnare = false; // measured again below, as any snare struck with the crash
+    }
+
+    SnareBodyEvidence e;
+    e.body = measureSnareBody (mono, of.startSample);
+    e.midRise = onsets.onsets[(size_t) last].bandStrength[1];
+    e.kickSounds = kickAt[(size_t) last];
+    e.lowDrumInDoubt = hasLowFundamental (of.knn.second);
+    if (! hasCymbal || hasSnare || atLast >= maxHitsPerOnset || ! snareBodyHolds (e))
+        return;
+    AnalysisHit snare;
+    snare.time = onsets.onsets[(size_t) last].time;
+    snare.onsetStrength = onsets.onsets[(size_t) last].strength;
+    snare.onsetScore = of.score;
+    snare.features = of.features;
+    snare.suggestion = Inst::Snare;
+    snare.confidence = calibratedConfidence (coincidentSnareConfidence);
+    snare.runnerUp = Inst::Crash;
+    snare.level = measureHitLevel (Inst::Snare, mono, of.startSample);
+    hits.push_back (snare);
+    jobs.push_back ({ last, Inst::Snare });
+}
+
+// An onset keeps one hit: where its streams held none of their own, its own class, as the mix
+// measures it.
+void keepOneHitPerOnset (const std::vector<float>& mono, const std::vector<OnsetFeatures>& onsetFeatures,
+                         const std::vector<HitJob>& jobs, std::vector<AnalysisHit>& hits)
+{
+    std::vector<bool> onsetHasHit (onsetFeatures.size(), false);
+    for (size_t j = 0; j < jobs.size(); ++j)
+        if (hits[j].suggestion != noHit)
+            onsetHasHit[(size_t) jobs[j].onset] = true;
+    for (size_t j = 0; j < jobs.size(); ++j)
+    {
+        const int i = jobs[j].onset;
+        if (hits[j].suggestion != noHit || onsetHasHit[(size_t) i])
+            continue;
+        const auto& of = onsetFeatures[(size_t) i];
+        auto& hit = hits[j];
+        hit.features = of.features;
+        hit.suggestion = of.knn.best;
+        hit.confidence = calibratedConfidence (of.knn.confidence);
+        hit.runnerUp = of.knn.second;
+        hit.runnerUpScore = of.knn.secondScore;
+        hit.level = measureHitLevel (of.knn.best, mono, of.startSample);
+        onsetHasHit[(size_t) i] = true;
+    }
+}
+} // namespace
+
 std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const OnsetAnalysis& onsets,
                                          const std::vector<OnsetFeatures>& onsetFeatures,
                                          const KnnClassifier& classifier, TemplateSeparation& s,
@@ -648,6 +786,13 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
         }
     });
 
+    const std::vector<bool> kickAt = findKickOnsets (jobs, hits, numOnsets);
+    dropSnaresWithoutBody (mono, onsets, onsetFeatures, jobs, hits, snareUnder, kickAt, numThreads);
+    nameCutOffCrash (mono, onsets, onsetFeatures, jobs, hits, kickAt);
+    keepOneHitPerOnset (mono, onsetFeatures, jobs, hits);
+    hits.erase (std::remove_if (hits.begin(), hits.end(), [] (const AnalysisHit& h) { return h.suggestion == noHit; }),
+                hits.end());
+
     if (s.ran)
     {
         for (int k = 0; k < s.numTemplates(); ++k)
@@ -659,122 +804,6 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
             std::vector<float>().swap (s.streams[(size_t) k]);
         }
     }
-
-    // Snares without a body: the onset's own class yields to the k-NN's other choice, a
-    // stream's hit goes. The snares found under a cymbal were measured so already.
-    std::vector<bool> kickAt ((size_t) numOnsets, false);
-    for (size_t j = 0; j < jobs.size(); ++j)
-        if (hits[j].suggestion == Inst::Kick)
-            kickAt[(size_t) jobs[j].onset] = true;
-    parallelFor ((int) jobs.size(), numThreads, [&] (int index) {
-        const size_t j = (size_t) index;
-        auto& hit = hits[j];
-        const int i = jobs[j].onset;
-        if (hit.suggestion != Inst::Snare || snareUnder[(size_t) i] > 0.0f)
-            return;
-        const auto& of = onsetFeatures[(size_t) i];
-        const bool own = jobs[j].inst == of.knn.best;
-        SnareBodyEvidence e;
-        e.body = measureSnareBody (mono, of.startSample);
-        e.midRise = onsets.onsets[(size_t) i].bandStrength[1];
-        e.kickSounds = kickAt[(size_t) i];
-        e.lowDrumInDoubt = hasLowFundamental (own ? of.knn.second : hit.runnerUp);
-        if (snareBodyHolds (e))
-            return;
-        if (own && isTrainedInst (of.knn.second))
-        {
-            hit.suggestion = of.knn.second;
-            hit.confidence = calibratedConfidence (0.5f * of.knn.secondScore);
-            hit.runnerUp = Inst::Snare;
-            hit.runnerUpScore = of.knn.bestScore;
-            hit.level = measureHitLevel (hit.suggestion, mono, of.startSample);
-        }
-        else
-            hit.suggestion = noHit;
-    });
-
-    // The loop's last onset, cut off by the end of the audio while its high band still builds
-    // up, is a crash: its own class turns into one, and a snare struck with it (a clap or rim
-    // click is how the k-NN hears the pair) stays where its body shows.
-    if (numOnsets > 0)
-    {
-        int last = 0;
-        for (int i = 1; i < numOnsets; ++i)
-            if (onsets.onsets[(size_t) i].time > onsets.onsets[(size_t) last].time)
-                last = i;
-        const auto& of = onsetFeatures[(size_t) last];
-        if (isCutOffCymbal (measureCutOffBuildUpDb (mono, of.startSample)))
-        {
-            int atLast = 0;
-            bool hasSnare = false, hasCymbal = false;
-            for (size_t j = 0; j < jobs.size(); ++j)
-                if (jobs[j].onset == last && hits[j].suggestion != noHit)
-                {
-                    const int c = hits[j].suggestion;
-                    ++atLast;
-                    hasSnare = hasSnare || c == Inst::Snare;
-                    hasCymbal = hasCymbal || c == Inst::HatO || c == Inst::Ride || c == Inst::Crash;
-                }
-            for (size_t j = 0; j < jobs.size() && ! hasCymbal; ++j)
-            {
-                auto& hit = hits[j];
-                if (jobs[j].onset != last || jobs[j].inst != of.knn.best || hit.suggestion == noHit)
-                    continue;
-                const int was = hit.suggestion;
-                hit.suggestion = Inst::Crash;
-                hit.confidence = calibratedConfidence (cutOffCymbalConfidence);
-                hit.runnerUp = was;
-                hit.runnerUpScore = of.knn.bestScore;
-                hit.level = measureHitLevel (Inst::Crash, mono, of.startSample);
-                hasCymbal = true;
-                if (was == Inst::Snare)
-                    hasSnare = false; // measured again below, as any snare struck with the crash
-            }
-            SnareBodyEvidence e;
-            e.body = measureSnareBody (mono, of.startSample);
-            e.midRise = onsets.onsets[(size_t) last].bandStrength[1];
-            e.kickSounds = kickAt[(size_t) last];
-            e.lowDrumInDoubt = hasLowFundamental (of.knn.second);
-            if (hasCymbal && ! hasSnare && atLast < maxHitsPerOnset && snareBodyHolds (e))
-            {
-                AnalysisHit snare;
-                snare.time = onsets.onsets[(size_t) last].time;
-                snare.onsetStrength = onsets.onsets[(size_t) last].strength;
-                snare.onsetScore = of.score;
-                snare.features = of.features;
-                snare.suggestion = Inst::Snare;
-                snare.confidence = calibratedConfidence (coincidentSnareConfidence);
-                snare.runnerUp = Inst::Crash;
-                snare.level = measureHitLevel (Inst::Snare, mono, of.startSample);
-                hits.push_back (snare);
-                jobs.push_back ({ last, Inst::Snare });
-            }
-        }
-    }
-
-    // An onset keeps one hit: where its streams held none of their own, its own class, as the
-    // mix measures it.
-    std::vector<bool> onsetHasHit ((size_t) numOnsets, false);
-    for (size_t j = 0; j < jobs.size(); ++j)
-        if (hits[j].suggestion != noHit)
-            onsetHasHit[(size_t) jobs[j].onset] = true;
-    for (size_t j = 0; j < jobs.size(); ++j)
-    {
-        const int i = jobs[j].onset;
-        if (hits[j].suggestion != noHit || onsetHasHit[(size_t) i])
-            continue;
-        const auto& of = onsetFeatures[(size_t) i];
-        auto& hit = hits[j];
-        hit.features = of.features;
-        hit.suggestion = of.knn.best;
-        hit.confidence = calibratedConfidence (of.knn.confidence);
-        hit.runnerUp = of.knn.second;
-        hit.runnerUpScore = of.knn.secondScore;
-        hit.level = measureHitLevel (of.knn.best, mono, of.startSample);
-        onsetHasHit[(size_t) i] = true;
-    }
-    hits.erase (std::remove_if (hits.begin(), hits.end(), [] (const AnalysisHit& h) { return h.suggestion == noHit; }),
-                hits.end());
     return hits;
 }
 

@@ -100,8 +100,11 @@ bool snareBodyHolds (const SnareBodyEvidence& evidence) noexcept;
 // mark is no evidence for it. All false without a finite, positive beat.
 std::vector<bool> findHatPattern (const std::vector<Onset>& onsets, const std::vector<bool>& hasHat, double beatSec);
 
-// "Classifying": the working hits of every onset, in onset order. Streams of instruments that
-// end up with a hit move into the result; the others are released.
+// "Classifying": the working hits of every onset, in onset order. A template's hit whose stream
+// no neighbour of its class resembles is dropped, every snare must show its body and wires
+// (snareBodyHolds), the last onset cut off by the end while its high band builds up is a crash
+// (CutOffCymbal.h), and every onset keeps at least one hit. Streams of instruments that end up
+// with a hit move into the result; the others are released.
 std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const OnsetAnalysis& onsets,
                                          const std::vector<OnsetFeatures>& onsetFeatures,
                                          const KnnClassifier& classifier, TemplateSeparation& separation,
