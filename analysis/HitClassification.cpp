@@ -315,9 +315,10 @@ SnareBody measureSnareBody (const std::vector<float>& mono, int start)
     const double beforeMean = (before + floor) / std::max (1, beforeCount);
     m.riseDb = (float) (10.0 * std::log10 (afterMean / beforeMean));
     m.underDb = (float) (10.0 * std::log10 ((underAfter + floor) / (after + floor)));
+    m.shareAboveDb = (float) (10.0 * std::log10 ((after + floor) / (std::max (after, all - underAfter) + floor)));
     m.wiresDb = (float) (10.0 * std::log10 ((wiresAfter + floor) / (after + floor)));
     if (! std::isfinite (m.shareDb) || ! std::isfinite (m.riseDb) || ! std::isfinite (m.underDb)
-        || ! std::isfinite (m.wiresDb))
+        || ! std::isfinite (m.wiresDb) || ! std::isfinite (m.shareAboveDb))
         return {};
     return m;
 }
@@ -325,7 +326,7 @@ SnareBody measureSnareBody (const std::vector<float>& mono, int start)
 namespace
 {
 constexpr float minSnareBodyShareDb = -15.0f;
-constexpr float minSnareBodyShareWithKickDb = -30.0f;
+constexpr float maxSnareUnderBodyDb = 10.0f;
 constexpr float minSnareBodyRiseDb = 3.0f;
 constexpr float minSnareWiresDb = -14.0f;
 
@@ -341,14 +342,11 @@ bool snareBodyHolds (const SnareBodyEvidence& e) noexcept
     const auto& b = e.body;
     if (! (e.midRise >= minSnareMidRise) && b.riseDb < minSnareBodyRiseDb)
         return false;
-    if (b.wiresDb < minSnareWiresDb)
+    if (b.wiresDb < minSnareWiresDb || b.shareAboveDb < minSnareBodyShareDb)
         return false;
-    if (e.kickSounds)
-        return b.shareDb >= minSnareBodyShareWithKickDb;
-    if (b.shareDb < minSnareBodyShareDb)
-        return false;
-    // A tom or conga the k-NN weighed against the snare fills the band under the body.
-    return ! (e.lowDrumInDoubt && b.underDb > maxUnderBodyDb);
+    // A tom or conga the k-NN weighed against the snare: its fundamental fills the band under
+    // the body far beyond what even a fat snare puts there.
+    return ! (e.lowDrumInDoubt && b.underDb > maxSnareUnderBodyDb);
 }
 
 std::vector<float> findCoincidentSnares (const std::vector<float>& mono, const std::vector<Onset>& onsets,
@@ -496,22 +494,11 @@ float levelToVelocity (float referenceLevel, float level, float rangeDb) noexcep
 
 namespace
 {
-// The onsets at which a kick is among the hits.
-std::vector<bool> findKickOnsets (const std::vector<HitJob>& jobs, const std::vector<AnalysisHit>& hits, int numOnsets)
-{
-    std::vector<bool> kickAt ((size_t) numOnsets, false);
-    for (size_t j = 0; j < jobs.size(); ++j)
-        if (hits[j].suggestion == Inst::Kick)
-            kickAt[(size_t) jobs[j].onset] = true;
-    return kickAt;
-}
-
 // Snares without a body: the onset's own class yields to the k-NN's other choice, a stream's
 // hit goes. The snares found under a cymbal were measured so already.
 void dropSnaresWithoutBody (const std::vector<float>& mono, const OnsetAnalysis& onsets,
                             const std::vector<OnsetFeatures>& onsetFeatures, const std::vector<HitJob>& jobs,
-                            std::vector<AnalysisHit>& hits, const std::vector<float>& snareUnder,
-                            const std::vector<bool>& kickAt, int numThreads)
+                            std::vector<AnalysisHit>& hits, const std::vector<float>& snareUnder, int numThreads)
 {
     parallelFor ((int) jobs.size(), numThreads, [&] (int index) {
         const size_t j = (size_t) index;
@@ -524,7 +511,6 @@ void dropSnaresWithoutBody (const std::vector<float>& mono, const OnsetAnalysis&
         SnareBodyEvidence e;
         e.body = measureSnareBody (mono, of.startSample);
         e.midRise = onsets.onsets[(size_t) i].bandStrength[1];
-        e.kickSounds = kickAt[(size_t) i];
         e.lowDrumInDoubt = hasLowFundamental (own ? of.knn.second : hit.runnerUp);
         if (snareBodyHolds (e))
             return;
@@ -546,7 +532,7 @@ void dropSnaresWithoutBody (const std::vector<float>& mono, const OnsetAnalysis&
 // how the k-NN hears the pair) stays where its body shows.
 void nameCutOffCrash (const std::vector<float>& mono, const OnsetAnalysis& onsets,
                       const std::vector<OnsetFeatures>& onsetFeatures, std::vector<HitJob>& jobs,
-                      std::vector<AnalysisHit>& hits, const std::vector<bool>& kickAt)
+                      std::vector<AnalysisHit>& hits)
 {
     const int numOnsets = std::min ((int) onsets.onsets.size(), (int) onsetFeatures.size());
     if (numOnsets == 0)
@@ -588,7 +574,6 @@ void nameCutOffCrash (const std::vector<float>& mono, const OnsetAnalysis& onset
     SnareBodyEvidence e;
     e.body = measureSnareBody (mono, of.startSample);
     e.midRise = onsets.onsets[(size_t) last].bandStrength[1];
-    e.kickSounds = kickAt[(size_t) last];
     e.lowDrumInDoubt = hasLowFundamental (of.knn.second);
     if (! hasCymbal || hasSnare || atLast >= maxHitsPerOnset || ! snareBodyHolds (e))
         return;
@@ -762,10 +747,12 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
                 hit.level = measureHitLevel (r.best, stream, of.startSample);
                 continue;
             }
-            if (r.best != c && ! (r.score[c] > 0.0f))
+            if (c != Inst::HatC && r.best != c && ! (r.score[c] > 0.0f))
             {
                 // No neighbour of the stream's sound is of the template's class: the template
-                // took a share of another drum, not a stroke of its own.
+                // took a share of another drum, not a stroke of its own. Not so for closed hats,
+                // whose stream under the other drums holds their bleed more than the hat, and
+                // whose template activation was checked against the loop's own hats.
                 hit.suggestion = noHit;
                 continue;
             }
@@ -786,9 +773,8 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
         }
     });
 
-    const std::vector<bool> kickAt = findKickOnsets (jobs, hits, numOnsets);
-    dropSnaresWithoutBody (mono, onsets, onsetFeatures, jobs, hits, snareUnder, kickAt, numThreads);
-    nameCutOffCrash (mono, onsets, onsetFeatures, jobs, hits, kickAt);
+    dropSnaresWithoutBody (mono, onsets, onsetFeatures, jobs, hits, snareUnder, numThreads);
+    nameCutOffCrash (mono, onsets, onsetFeatures, jobs, hits);
     keepOneHitPerOnset (mono, onsetFeatures, jobs, hits);
     hits.erase (std::remove_if (hits.begin(), hits.end(), [] (const AnalysisHit& h) { return h.suggestion == noHit; }),
                 hits.end());

@@ -71,6 +71,7 @@ struct SnareBody
     float riseDb = 0.0f;     // body energy after over before (the 40 ms up to 6 ms ahead), per sample
     float underDb = 0.0f;    // 50-150 Hz energy over body energy, after the attack
     float wiresDb = 0.0f;    // 2-6 kHz (the wires) energy over body energy, after the attack
+    float shareAboveDb = -200.0f; // body energy over all energy but the 50-150 Hz band's, after the attack
 };
 
 // The body at startSample; silence after it measures no body at all.
@@ -80,16 +81,15 @@ struct SnareBodyEvidence
 {
     SnareBody body;
     float midRise = 0.0f;        // the onset's bandStrength[1]
-    bool kickSounds = false;     // a kick is among the onset's hits
     bool lowDrumInDoubt = false; // the k-NN's other choice has a low fundamental (kick, toms, conga, doum)
 };
 
 // Whether a snare hit shows the body and wires every snare has. A stroke that raises neither the
-// mid band (0.2) nor the body (3 dB) is the tail of another sound, and a 2-6 kHz band more than
-// 14 dB under the body a conga's or tom's skin with no wires under it. A body share under -15 dB
-// is a hat's or shaker's rustle and, where the k-NN also weighed a low drum, a 50-150 Hz band
-// less than 6 dB under the body is that drum's fundamental; a kick at the onset swamps these two,
-// so with one only a share under -30 dB (no body at all) counts against the snare.
+// mid band (0.2) nor the body (3 dB) is the tail of another sound; a 2-6 kHz band more than
+// 14 dB under the body is a conga's or tom's skin with no wires under it; a body under -15 dB of
+// what sounds above 150 Hz (a kick under the snare does not count against it) is a hat's or
+// shaker's rustle; and, where the k-NN also weighed a low drum, a 50-150 Hz band more than 10 dB
+// above the body is that drum's fundamental (a fat snare puts up to about 7 dB there).
 bool snareBodyHolds (const SnareBodyEvidence& evidence) noexcept;
 
 // Per onset, whether the loop's closed-hat pattern runs through it: the onset rises in the high

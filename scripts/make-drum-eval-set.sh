@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Builds the recorded-drum evaluation set and runs the analysis over it.
 #
-#   scripts/make-drum-eval-set.sh [BUILD_DIR]      (default: build)
+#   scripts/make-drum-eval-set.sh [BUILD_DIR [SOUND_FONT OUT_DIR]]      (default: build)
+#
+# SOUND_FONT renders the kits from another General MIDI sound font (e.g. Debian's
+# fluid-soundfont-gm or timgm6mb-soundfont, installed by hand) into OUT_DIR: a set of kits the
+# analysis was never tuned on.
 #
 # Installs fluidsynth, the MuseScore General sound font (small edition) and freepats with
 # apt-get, renders the drum kits' one-shots, assembles loops with exact ground truth into
@@ -10,8 +14,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
-out="$build/drum-eval"
-soundfont=/usr/share/sounds/sf3/MuseScore_General_Lite.sf3
+soundfont="${2:-/usr/share/sounds/sf3/MuseScore_General_Lite.sf3}"
+out="${3:-$build/drum-eval}"
 freepats=/usr/share/midi/freepats/Drum_000
 
 packages=(fluidsynth musescore-general-soundfont-small freepats)

@@ -874,8 +874,9 @@ namespace
 // 200 Hz), 'b' a hat with body (a 200 Hz tone under it), 's' a snare under a hat (the body, the
 // wires' broad noise and a mid-band rise), 'r' a click under a hat (a mid-band rise, a faint trace of body), 't' a low tom
 // under a hat (a 100 Hz fundamental with a partial at 200 Hz, and the mid-band rise), 'k' a kick
-// (a 60 Hz tone, no cymbal at all), 'c' a conga (the 200 Hz body alone, no noise over it), '.' an
-// onset named a hat over silence.
+// (a 60 Hz tone, no cymbal at all), 'c' a conga (the 200 Hz body alone, no noise over it), 'x' a
+// snare struck with a kick, 'u' a low tom struck hard (a loud 100 Hz fundamental under the body
+// and a burst of broad noise), '.' an onset named a hat over silence.
 struct SnareFixture
 {
     std::vector<float> mono;
@@ -907,13 +908,17 @@ SnareFixture makeSnareFixture (const std::string& loop, float snareMidRise = 0.6
             previousDiff = diff;
             if (c == 'r')
                 v += 0.02f * std::sin (2.0f * 3.14159265f * 200.0f * t) * std::exp (-t / 0.08f);
-            if (c == 's')
+            if (c == 's' || c == 'x')
                 v += 0.4f * white * std::exp (-t / 0.06f); // the wires
-            if (c == 's' || c == 'b' || c == 't' || c == 'c')
+            if (c == 'u')
+                v += 0.8f * white * std::exp (-t / 0.04f); // a hard stick's attack
+            if (c == 's' || c == 'b' || c == 't' || c == 'c' || c == 'x' || c == 'u')
                 v += 0.4f * std::sin (2.0f * 3.14159265f * 200.0f * t) * std::exp (-t / 0.08f);
             if (c == 't')
                 v += 0.5f * std::sin (2.0f * 3.14159265f * 100.0f * t) * std::exp (-t / 0.15f);
-            if (c == 'k')
+            if (c == 'u')
+                v += 1.6f * std::sin (2.0f * 3.14159265f * 100.0f * t) * std::exp (-t / 0.15f);
+            if (c == 'k' || c == 'x')
                 v += 0.8f * std::sin (2.0f * 3.14159265f * 60.0f * t) * std::exp (-t / 0.1f);
             f.mono[(size_t) (start + k)] += v;
         }
@@ -978,50 +983,47 @@ TEST (HitClassification, ASnareUnderACymbalIsFoundByItsBody)
 }
 
 // Every snare hit needs the body and wires a snare has. A hat's rustle has no body, a conga's
-// skin no wires; a tom's fundamental fills the band under the body, which counts where the k-NN
-// also weighed a low drum; a kick at the onset swamps the share, so it no longer speaks; a
-// stroke that raises neither the mid band nor the body is the tail of another sound.
+// skin no wires; a kick struck with the snare does not count against its body; where the k-NN
+// also weighed a low drum, a fundamental far above the body is that drum's; a stroke that
+// raises neither the mid band nor the body is the tail of another sound.
 TEST (HitClassification, EverySnareShowsItsBody)
 {
-    const auto f = makeSnareFixture ("shtkc");
+    const std::string loop = "shcxu";
+    const auto f = makeSnareFixture (loop);
     const int tail = 1323; // 30 ms into the snare
     struct Case
     {
         const char* what;
-        int onset;
+        char sound;
         int offset;
         float midRise;
-        bool kickSounds;
         bool lowDrumInDoubt;
         bool holds;
     };
     const Case cases[] = {
-        { "a snare", 0, 0, 0.6f, false, false, true },
-        { "a snare whose mid band did not rise", 0, 0, 0.0f, false, true, true },
-        { "a snare with a kick", 0, 0, 0.6f, true, true, true },
-        { "a hat", 1, 0, 0.0f, false, false, false },
-        { "a hat with a kick", 1, 0, 0.0f, true, false, false },
-        { "a tom the k-NN weighed", 2, 0, 0.5f, false, true, false },
-        { "a tom against a cymbal: its skin has no wires either", 2, 0, 0.5f, false, false, false },
-        { "a conga: a body and no wires", 4, 0, 0.5f, false, false, false },
-        { "a conga with a kick", 4, 0, 0.5f, true, false, false },
-        { "a snare's own tail", 0, tail, 0.0f, false, false, false },
-        { "a non-finite mid band and no rise", 0, tail, std::numeric_limits<float>::quiet_NaN(), false, false, false },
+        { "a snare", 's', 0, 0.6f, false, true },
+        { "a snare whose mid band did not rise", 's', 0, 0.0f, true, true },
+        { "a hat", 'h', 0, 0.0f, false, false },
+        { "a conga: a body and no wires", 'c', 0, 0.5f, true, false },
+        { "a snare struck with a kick", 'x', 0, 0.6f, false, true },
+        { "a low tom struck hard, weighed against the snare", 'u', 0, 0.5f, true, false },
+        { "the same sound where the k-NN weighed no low drum", 'u', 0, 0.5f, false, true },
+        { "a snare's own tail", 's', tail, 0.0f, false, false },
+        { "a non-finite mid band and no rise", 's', tail, std::numeric_limits<float>::quiet_NaN(), false, false },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         SnareBodyEvidence e;
-        e.body = measureSnareBody (f.mono, f.features[(size_t) c.onset].startSample + c.offset);
+        e.body = measureSnareBody (f.mono, f.features[loop.find (c.sound)].startSample + c.offset);
         e.midRise = c.midRise;
-        e.kickSounds = c.kickSounds;
         e.lowDrumInDoubt = c.lowDrumInDoubt;
         EXPECT_EQ (snareBodyHolds (e), c.holds)
-            << "share " << e.body.shareDb << " rise " << e.body.riseDb << " under " << e.body.underDb << " wires "
-            << e.body.wiresDb;
+            << "share " << e.body.shareDb << " above 150 Hz " << e.body.shareAboveDb << " rise " << e.body.riseDb
+            << " under " << e.body.underDb << " wires " << e.body.wiresDb;
     }
     const auto outside = measureSnareBody (f.mono, (int) f.mono.size() + 10);
-    EXPECT_FALSE (snareBodyHolds ({ outside, 0.0f, false, false }));
+    EXPECT_FALSE (snareBodyHolds ({ outside, 0.0f, false }));
 }
 
 TEST (HitClassification, SnareSearchSurvivesOnsetsOutsideTheSignal)
