@@ -254,6 +254,26 @@ ExampleDraws drawExample (int instrument, XorshiftRng& rng, bool augment)
     return d;
 }
 
+// Three values in [0, 1) (21 bits each) from one generator step. A reshaping that sets more
+// values than it takes draws keeps its number of draws: the drum is mixed into other
+// instruments' examples too, and their later draws stay where they were.
+std::array<float, 3> threeUnits (XorshiftRng& rng) noexcept
+{
+    const std::uint64_t v = rng.step();
+    constexpr float scale = 1.0f / 2097152.0f;
+    return { (float) (v >> 43) * scale, (float) ((v >> 22) & 0x1FFFFF) * scale, (float) ((v >> 1) & 0x1FFFFF) * scale };
+}
+
+float between (float lo, float hi, float unit) noexcept
+{
+    return lo + (hi - lo) * unit;
+}
+
+float logBetween (float lo, float hi, float unit) noexcept
+{
+    return lo * std::pow (hi / lo, unit);
+}
+
 // Recorded drums measure differently from the factory sounds: kicks barely sweep and carry a
 // 40-60 Hz body, toms, congas and bongos ring longer, crashes and rides centre on 2-8 kHz with
 // long tails, hats and cymbals carry a little stick thud, side sticks are mostly high band.
@@ -297,17 +317,24 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             p[P::BsTail] = logU (50.0f, 180.0f);
             break;
         case Inst::Rim:
-            // a sharp stick click over a short woody knock
-            p[P::TonLevel] = u (0.3f, 0.8f);
-            p[P::TonPitch] = logU (400.0f, 1600.0f);
-            p[P::TonDecay] = logU (10.0f, 45.0f);
-            p[P::NzLevel] = u (0.6f, 1.0f);
-            p[P::NzColour] = logU (3000.0f, 9000.0f);
-            p[P::NzDecay] = logU (2.0f, 12.0f);
-            p[P::NzMode] = u (0.6f, 0.95f);
-            p[P::RsF1] = logU (800.0f, 2600.0f);
-            p[P::RsMix] = u (0.25f, 0.6f);
+        {
+            // A side stick: the stick laid on the head knocks the rim, a noisy click spread over
+            // 1-10 kHz that falls some 20 dB within 30-70 ms, over a woody knock of the shell
+            // around 550-1100 Hz and a little of the head's body. Recorded ones measure that
+            // broad and that spiky (a crest near 16 dB); a click held in the top octave alone
+            // or a knock without noise sat among the teks and claps.
+            p[P::TonLevel] = u (0.15f, 0.5f);
+            p[P::TonPitch] = logU (600.0f, 1000.0f);
+            p[P::TonDecay] = logU (8.0f, 30.0f);
+            p[P::NzLevel] = u (0.7f, 1.0f);
+            p[P::NzColour] = logU (2500.0f, 6500.0f);
+            p[P::NzDecay] = logU (10.0f, 28.0f);
+            p[P::NzMode] = u (0.4f, 0.65f);
+            p[P::NzQ] = 0.5f;
+            p[P::RsF1] = logU (700.0f, 1800.0f);
+            p[P::RsMix] = u (0.1f, 0.4f);
             break;
+        }
         case Inst::TomL: case Inst::TomM: case Inst::TomH:
         {
             const float lo = inst == Inst::TomL ? 65.0f : inst == Inst::TomM ? 105.0f : 150.0f;
