@@ -461,28 +461,86 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             p[P::BsTail] = logU (40.0f, 160.0f);
             break;
         case Inst::Cowbell:
-            p[P::MtFreq] = logU (480.0f, 880.0f);
-            p[P::MtDecay] = logU (40.0f, 520.0f);
-            p[P::MtLp] = logU (3500.0f, 9000.0f);
-            p[P::MtHp] = logU (350.0f, 850.0f);
+        {
+            // A struck cowbell: two inharmonic partials on 380-620 Hz and half again, over a
+            // bright click of the stick on the metal that falls away within a few milliseconds.
+            // Recorded ones measure that click as their loudest band (a crest near 20 dB) and the
+            // partials fading over 100-300 ms beneath it; partials alone, ringing long, measured
+            // nothing like them.
+            const auto a = threeUnits (rng), b = threeUnits (rng), c = threeUnits (rng), d = threeUnits (rng);
+            p[P::MtLevel] = between (0.25f, 0.6f, a[0]);
+            p[P::MtFreq] = logBetween (340.0f, 540.0f, a[1]);
+            p[P::MtSpread] = between (0.9f, 1.0f, a[2]);
+            p[P::MtOscs] = 2.0f;
+            p[P::MtDecay] = logBetween (35.0f, 140.0f, b[0]);
+            p[P::MtHp] = logBetween (250.0f, 500.0f, b[1]);
+            p[P::MtLp] = logBetween (2000.0f, 5000.0f, b[2]);
+            p[P::NzLevel] = between (0.6f, 1.0f, c[0]);
+            p[P::NzColour] = logBetween (4000.0f, 9000.0f, c[1]);
+            p[P::NzDecay] = logBetween (2.0f, 7.0f, c[2]);
+            p[P::NzMode] = between (0.6f, 1.0f, d[0]);
+            p[P::NzAttack] = 0.0f;
+            p[P::TonLevel] = 0.0f;
+            p[P::BsLevel] = 0.0f;
+            p[P::RsMix] = 0.0f;
             break;
+        }
         case Inst::Clave:
             p[P::TonPitch] = logU (1700.0f, 3100.0f);
             p[P::TonDecay] = logU (18.0f, 70.0f);
             break;
         case Inst::Conga:
-            p[P::TonPitch] = logU (170.0f, 380.0f);
-            p[P::TonEnvAmt] = u (0.05f, 0.4f);
-            p[P::TonDecay] = logU (60.0f, 420.0f);
-            p[P::NzLevel] = u (0.15f, 0.55f);
-            p[P::RsF1] = p[P::TonPitch] * u (1.6f, 2.4f);
+        {
+            // A conga: an open tone that sings at 260-560 Hz and falls 20 dB within 50-150 ms,
+            // or (one stroke in three) a muted tone or slap, higher, shorter and with the skin's
+            // overtone near twice the pitch as loud as the note. Recorded congas measured higher
+            // and shorter than the reshaped ones, which were named kicks and toms.
+            const auto a = threeUnits (rng), b = threeUnits (rng), c = threeUnits (rng);
+            const auto d = threeUnits (rng), e = threeUnits (rng);
+            const bool slap = a[0] < 0.35f;
+            p[P::TonLevel] = 1.0f;
+            p[P::TonPitch] = slap ? logBetween (420.0f, 700.0f, a[1]) : logBetween (260.0f, 560.0f, a[1]);
+            p[P::TonEnvAmt] = between (0.0f, 0.3f, a[2]);
+            p[P::TonEnvTime] = logBetween (4.0f, 20.0f, b[0]);
+            p[P::TonDecay] = slap ? logBetween (9.0f, 24.0f, b[1]) : logBetween (20.0f, 65.0f, b[1]);
+            p[P::NzLevel] = slap ? between (0.3f, 0.7f, b[2]) : between (0.3f, 0.8f, b[2]);
+            p[P::NzColour] = slap ? logBetween (1200.0f, 3500.0f, c[0]) : logBetween (150.0f, 450.0f, c[0]);
+            p[P::NzDecay] = slap ? logBetween (3.0f, 12.0f, c[1]) : logBetween (8.0f, 30.0f, c[1]);
+            p[P::NzMode] = slap ? 0.5f : between (0.0f, 0.25f, d[2]);
+            p[P::RsF1] = p[P::TonPitch] * between (1.5f, 2.4f, c[2]);
+            p[P::RsMix] = slap ? between (0.3f, 0.6f, d[0]) : between (0.05f, 0.3f, d[0]);
+            p[P::RsQ1] = logBetween (8.0f, 25.0f, d[1]);
+            p[P::RsG1] = 1.0f;
+            p[P::RsG2] = 0.0f;
+            p[P::MtLevel] = 0.0f;
+            p[P::BsLevel] = 0.0f;
+            (void) e;
             break;
+        }
         case Inst::Bongo:
-            p[P::TonPitch] = logU (320.0f, 700.0f);
-            p[P::TonEnvAmt] = u (0.05f, 0.4f);
-            p[P::TonDecay] = logU (30.0f, 260.0f);
-            p[P::NzLevel] = u (0.15f, 0.55f);
+        {
+            // Bongos: small skins tuned to 420-850 Hz whose note falls 20 dB within 15-110 ms,
+            // the skin's overtone at one and a half to two and a half times the pitch lending the
+            // 0.8-2 kHz band as much as the note at times. The reshaped ones rang for a fifth of
+            // a second and were named side sticks when recorded ones came.
+            const auto a = threeUnits (rng), b = threeUnits (rng), c = threeUnits (rng), d = threeUnits (rng);
+            p[P::TonLevel] = 1.0f;
+            p[P::TonPitch] = logBetween (420.0f, 850.0f, a[0]);
+            p[P::TonEnvAmt] = between (0.0f, 0.3f, a[1]);
+            p[P::TonEnvTime] = logBetween (3.0f, 15.0f, a[2]);
+            p[P::TonDecay] = logBetween (6.0f, 45.0f, b[0]);
+            p[P::NzLevel] = between (0.1f, 0.45f, b[1]);
+            p[P::NzColour] = logBetween (1500.0f, 4000.0f, b[2]);
+            p[P::NzDecay] = logBetween (3.0f, 10.0f, c[0]);
+            p[P::RsF1] = p[P::TonPitch] * between (1.5f, 2.6f, c[1]);
+            p[P::RsMix] = between (0.05f, 0.4f, c[2]);
+            p[P::RsQ1] = logBetween (8.0f, 25.0f, d[0]);
+            p[P::RsG1] = 1.0f;
+            p[P::RsG2] = 0.0f;
+            p[P::MtLevel] = 0.0f;
+            p[P::BsLevel] = 0.0f;
             break;
+        }
         case Inst::Doum:
             p[P::TonDecay] = logU (130.0f, 420.0f);
             p[P::TonEnvAmt] = u (0.2f, 0.9f);
