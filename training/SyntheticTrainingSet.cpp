@@ -327,7 +327,7 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             p[P::TonPitch] = logU (600.0f, 1000.0f);
             p[P::TonDecay] = logU (8.0f, 30.0f);
             p[P::NzLevel] = u (0.7f, 1.0f);
-            p[P::NzColour] = logU (2500.0f, 6500.0f);
+            p[P::NzColour] = logU (2000.0f, 5000.0f);
             p[P::NzDecay] = logU (10.0f, 28.0f);
             p[P::NzMode] = u (0.4f, 0.65f);
             p[P::NzQ] = 0.5f;
@@ -491,30 +491,33 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             break;
         case Inst::Conga:
         {
-            // A conga: an open tone that sings at 260-560 Hz and falls 20 dB within 50-150 ms,
-            // or (one stroke in three) a muted tone or slap, higher, shorter and with the skin's
-            // overtone near twice the pitch as loud as the note. Recorded congas measured higher
-            // and shorter than the reshaped ones, which were named kicks and toms.
+            // A conga: an open tone on a 170-300 Hz fundamental whose skin rings as loud or louder
+            // at about twice that, falling 20 dB within 50-150 ms, or (one stroke in three) a
+            // muted tone or slap, higher, shorter and brighter, the overtone near 1-2 kHz. Recorded
+            // congas hold their energy in the 0.25-0.75 kHz band over a body in the low band;
+            // a single pure note at their measured pitch was named a kick or a tom.
             const auto a = threeUnits (rng), b = threeUnits (rng), c = threeUnits (rng);
             const auto d = threeUnits (rng), e = threeUnits (rng);
             const bool slap = a[0] < 0.35f;
             p[P::TonLevel] = 1.0f;
-            p[P::TonPitch] = slap ? logBetween (420.0f, 700.0f, a[1]) : logBetween (260.0f, 560.0f, a[1]);
+            p[P::TonPitch] = slap ? logBetween (250.0f, 450.0f, a[1]) : logBetween (240.0f, 400.0f, a[1]);
             p[P::TonEnvAmt] = between (0.0f, 0.3f, a[2]);
             p[P::TonEnvTime] = logBetween (4.0f, 20.0f, b[0]);
-            p[P::TonDecay] = slap ? logBetween (9.0f, 24.0f, b[1]) : logBetween (20.0f, 65.0f, b[1]);
-            p[P::NzLevel] = slap ? between (0.3f, 0.7f, b[2]) : between (0.3f, 0.8f, b[2]);
-            p[P::NzColour] = slap ? logBetween (1200.0f, 3500.0f, c[0]) : logBetween (150.0f, 450.0f, c[0]);
-            p[P::NzDecay] = slap ? logBetween (3.0f, 12.0f, c[1]) : logBetween (8.0f, 30.0f, c[1]);
-            p[P::NzMode] = slap ? 0.5f : between (0.0f, 0.25f, d[2]);
-            p[P::RsF1] = p[P::TonPitch] * between (1.5f, 2.4f, c[2]);
-            p[P::RsMix] = slap ? between (0.3f, 0.6f, d[0]) : between (0.05f, 0.3f, d[0]);
-            p[P::RsQ1] = logBetween (8.0f, 25.0f, d[1]);
-            p[P::RsG1] = 1.0f;
-            p[P::RsG2] = 0.0f;
-            p[P::MtLevel] = 0.0f;
+            p[P::TonDecay] = slap ? logBetween (12.0f, 30.0f, b[1]) : logBetween (30.0f, 90.0f, b[1]);
+            p[P::NzLevel] = slap ? between (0.3f, 0.7f, b[2]) : between (0.1f, 0.4f, b[2]);
+            p[P::NzColour] = logBetween (1200.0f, 3500.0f, c[0]);
+            p[P::NzDecay] = logBetween (3.0f, 12.0f, c[1]);
+            p[P::MtLevel] = slap ? between (0.4f, 0.8f, c[2]) : between (0.3f, 0.7f, c[2]);
+            p[P::MtFreq] = p[P::TonPitch] * (slap ? between (2.5f, 4.0f, d[0]) : between (1.6f, 2.2f, d[0]));
+            p[P::MtDecay] = p[P::TonDecay] * between (0.8f, 1.5f, d[1]);
+            p[P::MtOscs] = d[2] < 0.5f ? 2.0f : 3.0f;
+            p[P::MtSpread] = 1.0f;
+            p[P::MtDetune] = 0.0f;
+            p[P::MtHp] = logBetween (200.0f, 350.0f, e[0]);
+            p[P::MtLp] = logBetween (1200.0f, 2500.0f, e[1]);
+            p[P::RsMix] = between (0.0f, 0.25f, e[2]);
+            p[P::RsF1] = p[P::TonPitch] * 2.0f;
             p[P::BsLevel] = 0.0f;
-            (void) e;
             break;
         }
         case Inst::Bongo:
