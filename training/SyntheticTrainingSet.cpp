@@ -327,8 +327,8 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             p[P::TonPitch] = logU (600.0f, 1000.0f);
             p[P::TonDecay] = logU (8.0f, 30.0f);
             p[P::NzLevel] = u (0.7f, 1.0f);
-            p[P::NzColour] = logU (2000.0f, 5000.0f);
-            p[P::NzDecay] = logU (10.0f, 28.0f);
+            p[P::NzColour] = logU (2800.0f, 6500.0f);
+            p[P::NzDecay] = logU (8.0f, 22.0f);
             p[P::NzMode] = u (0.4f, 0.65f);
             p[P::NzQ] = 0.5f;
             p[P::RsF1] = logU (700.0f, 1800.0f);
