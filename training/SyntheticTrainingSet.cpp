@@ -275,11 +275,12 @@ float logBetween (float lo, float hi, float unit) noexcept
 }
 
 // Recorded drums measure differently from the factory sounds: kicks barely sweep and carry a
-// 40-60 Hz body, toms, congas and bongos ring longer, crashes and rides centre on 2-8 kHz with
-// long tails, hats and cymbals carry a little stick thud, side sticks are mostly high band.
-// These reshape a varied factory patch towards such a drum; the ranges follow how acoustic
-// kits sound, not any one recording: wide enough to hold short and long bongos, dry and
-// ringing cowbells, shakes and rattles.
+// 40-60 Hz body, toms ring longer, bongos and congas are short notes with a loud overtone,
+// crashes and rides centre on 2-8 kHz with long tails, hats and cymbals carry a little stick
+// thud, side sticks and cowbells are led by a bright, spiky click. These reshape a varied
+// factory patch towards such a drum; the ranges follow how recorded kits measure, not any one
+// recording: wide enough to hold short and long bongos, dry and ringing cowbells, shakes and
+// rattles.
 void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
 {
     namespace P = SynthParam;
@@ -319,10 +320,10 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
         case Inst::Rim:
         {
             // A side stick: the stick laid on the head knocks the rim, a noisy click spread over
-            // 1-10 kHz that falls some 20 dB within 30-70 ms, over a woody knock of the shell
-            // around 550-1100 Hz and a little of the head's body. Recorded ones measure that
-            // broad and that spiky (a crest near 16 dB); a click held in the top octave alone
-            // or a knock without noise sat among the teks and claps.
+            // 2-10 kHz that falls 20 dB within 20-50 ms, over a woody knock of the shell at
+            // 600-1000 Hz. Recorded ones measure that broad and that spiky (a crest near 16 dB);
+            // a click held in the top octave or a knock without noise sat among the teks and
+            // claps, and a click ringing longer or centred lower took the claps' short bursts.
             p[P::TonLevel] = u (0.15f, 0.5f);
             p[P::TonPitch] = logU (600.0f, 1000.0f);
             p[P::TonDecay] = logU (8.0f, 30.0f);
@@ -462,7 +463,7 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             break;
         case Inst::Cowbell:
         {
-            // A struck cowbell: two inharmonic partials on 380-620 Hz and half again, over a
+            // A struck cowbell: two inharmonic partials on 340-540 Hz and half again, over a
             // bright click of the stick on the metal that falls away within a few milliseconds.
             // Recorded ones measure that click as their loudest band (a crest near 20 dB) and the
             // partials fading over 100-300 ms beneath it; partials alone, ringing long, measured
@@ -491,14 +492,15 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             break;
         case Inst::Conga:
         {
-            // A conga: an open tone on a 170-300 Hz fundamental whose skin rings as loud or louder
-            // at about twice that, falling 20 dB within 50-150 ms, or (one stroke in three) a
-            // muted tone or slap, higher, shorter and brighter, the overtone near 1-2 kHz. Recorded
-            // congas hold their energy in the 0.25-0.75 kHz band over a body in the low band;
-            // a single pure note at their measured pitch was named a kick or a tom.
+            // A conga: an open tone on 240-400 Hz whose skin rings nearly as loud at about twice
+            // it (two or three band-limited partials), falling 20 dB within 70-200 ms, or (one
+            // stroke in five) a muted tone or slap, shorter, its overtone at 2.5-4 times the
+            // pitch. Recorded congas measure a pitch near 380 Hz and hold their energy in
+            // 0.25-0.75 kHz; a single pure note was named a kick or a tom, and a fundamental
+            // below 240 Hz sat on the snares' bodies.
             const auto a = threeUnits (rng), b = threeUnits (rng), c = threeUnits (rng);
             const auto d = threeUnits (rng), e = threeUnits (rng);
-            const bool slap = a[0] < 0.35f;
+            const bool slap = a[0] < 0.2f;
             p[P::TonLevel] = 1.0f;
             p[P::TonPitch] = slap ? logBetween (250.0f, 450.0f, a[1]) : logBetween (240.0f, 400.0f, a[1]);
             p[P::TonEnvAmt] = between (0.0f, 0.3f, a[2]);
