@@ -254,12 +254,33 @@ ExampleDraws drawExample (int instrument, XorshiftRng& rng, bool augment)
     return d;
 }
 
+// Three values in [0, 1) (21 bits each) from one generator step. A reshaping that sets more
+// values than it takes draws keeps its number of draws: the drum is mixed into other
+// instruments' examples too, and their later draws stay where they were.
+std::array<float, 3> threeUnits (XorshiftRng& rng) noexcept
+{
+    const std::uint64_t v = rng.step();
+    constexpr float scale = 1.0f / 2097152.0f;
+    return { (float) (v >> 43) * scale, (float) ((v >> 22) & 0x1FFFFF) * scale, (float) ((v >> 1) & 0x1FFFFF) * scale };
+}
+
+float between (float lo, float hi, float unit) noexcept
+{
+    return lo + (hi - lo) * unit;
+}
+
+float logBetween (float lo, float hi, float unit) noexcept
+{
+    return lo * std::pow (hi / lo, unit);
+}
+
 // Recorded drums measure differently from the factory sounds: kicks barely sweep and carry a
-// 40-60 Hz body, toms, congas and bongos ring longer, crashes and rides centre on 2-8 kHz with
-// long tails, hats and cymbals carry a little stick thud, side sticks are mostly high band.
-// These reshape a varied factory patch towards such a drum; the ranges follow how acoustic
-// kits sound, not any one recording: wide enough to hold short and long bongos, dry and
-// ringing cowbells, shakes and rattles.
+// 40-60 Hz body, toms ring longer, bongos and congas are short notes with a loud overtone,
+// crashes and rides centre on 2-8 kHz with long tails, hats and cymbals carry a little stick
+// thud, side sticks and cowbells are led by a bright, spiky click. These reshape a varied
+// factory patch towards such a drum; the ranges follow how recorded kits measure, not any one
+// recording: wide enough to hold short and long bongos, dry and ringing cowbells, shakes and
+// rattles.
 void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
 {
     namespace P = SynthParam;
@@ -297,19 +318,30 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             p[P::BsTail] = logU (50.0f, 180.0f);
             break;
         case Inst::Rim:
-            // a sharp stick click over a short woody knock
-            p[P::TonLevel] = u (0.3f, 0.8f);
-            p[P::TonPitch] = logU (400.0f, 1600.0f);
-            p[P::TonDecay] = logU (10.0f, 45.0f);
-            p[P::NzLevel] = u (0.6f, 1.0f);
-            p[P::NzColour] = logU (3000.0f, 9000.0f);
-            p[P::NzDecay] = logU (2.0f, 12.0f);
-            p[P::NzMode] = u (0.6f, 0.95f);
-            p[P::RsF1] = logU (800.0f, 2600.0f);
-            p[P::RsMix] = u (0.25f, 0.6f);
+        {
+            // A side stick: the stick laid on the head knocks the rim, a noisy click spread over
+            // 2-10 kHz that falls 20 dB within 20-50 ms, over a woody knock of the shell at
+            // 600-1000 Hz. Recorded ones measure that broad and that spiky (a crest near 16 dB);
+            // a click held in the top octave or a knock without noise sat among the teks and
+            // claps, and a click ringing longer or centred lower took the claps' short bursts.
+            p[P::TonLevel] = u (0.15f, 0.5f);
+            p[P::TonPitch] = logU (600.0f, 1000.0f);
+            p[P::TonDecay] = logU (8.0f, 30.0f);
+            p[P::NzLevel] = u (0.7f, 1.0f);
+            p[P::NzColour] = logU (2800.0f, 6500.0f);
+            p[P::NzDecay] = logU (8.0f, 22.0f);
+            p[P::NzMode] = u (0.4f, 0.65f);
+            p[P::NzQ] = 0.5f;
+            p[P::RsF1] = logU (700.0f, 1800.0f);
+            p[P::RsMix] = u (0.1f, 0.4f);
             break;
+        }
         case Inst::TomL: case Inst::TomM: case Inst::TomH:
         {
+            // The head's higher modes ring along with a tom's note, quieter and shorter: recorded
+            // toms hold far more of 0.4-3 kHz than a pure note, and a kick next to none. Modes
+            // near the note's octave made toms of the kicks and congas; three to five times the
+            // pitch keeps them apart.
             const float lo = inst == Inst::TomL ? 65.0f : inst == Inst::TomM ? 105.0f : 150.0f;
             const float hi = inst == Inst::TomL ? 120.0f : inst == Inst::TomM ? 175.0f : 270.0f;
             p[P::TonPitch] = logU (lo, hi);
@@ -319,8 +351,17 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             p[P::NzLevel] = u (0.15f, 0.5f);
             p[P::NzDecay] = logU (5.0f, 25.0f);
             p[P::NzColour] = logU (1500.0f, 4500.0f);
-            p[P::RsF1] = p[P::TonPitch] * u (1.4f, 2.6f);
-            p[P::RsMix] = u (0.05f, 0.3f);
+            const auto a = threeUnits (rng), b = threeUnits (rng);
+            p[P::RsF1] = p[P::TonPitch] * between (1.4f, 2.6f, a[0]);
+            p[P::RsMix] = between (0.05f, 0.3f, a[1]);
+            p[P::MtLevel] = between (0.05f, 0.2f, a[2]);
+            p[P::MtFreq] = p[P::TonPitch] * between (3.0f, 5.0f, b[0]);
+            p[P::MtDecay] = p[P::TonDecay] * between (0.2f, 0.5f, b[1]);
+            p[P::MtOscs] = b[2] < 0.5f ? 3.0f : 4.0f;
+            p[P::MtSpread] = 1.0f;
+            p[P::MtDetune] = 0.0f;
+            p[P::MtHp] = 450.0f;
+            p[P::MtLp] = 3000.0f;
             break;
         }
         case Inst::HatC: case Inst::HatO:
@@ -434,28 +475,90 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             p[P::BsTail] = logU (40.0f, 160.0f);
             break;
         case Inst::Cowbell:
-            p[P::MtFreq] = logU (480.0f, 880.0f);
-            p[P::MtDecay] = logU (40.0f, 520.0f);
-            p[P::MtLp] = logU (3500.0f, 9000.0f);
-            p[P::MtHp] = logU (350.0f, 850.0f);
+        {
+            // A struck cowbell: two inharmonic partials on 340-540 Hz and half again, over a
+            // bright click of the stick on the metal that falls away within a few milliseconds.
+            // Recorded ones measure that click as their loudest band (a crest near 20 dB) and the
+            // partials fading over 100-300 ms beneath it; partials alone, ringing long, measured
+            // nothing like them.
+            const auto a = threeUnits (rng), b = threeUnits (rng), c = threeUnits (rng), d = threeUnits (rng);
+            p[P::MtLevel] = between (0.25f, 0.6f, a[0]);
+            p[P::MtFreq] = logBetween (340.0f, 540.0f, a[1]);
+            p[P::MtSpread] = between (0.9f, 1.0f, a[2]);
+            p[P::MtOscs] = 2.0f;
+            p[P::MtDecay] = logBetween (35.0f, 140.0f, b[0]);
+            p[P::MtHp] = logBetween (250.0f, 500.0f, b[1]);
+            p[P::MtLp] = logBetween (2000.0f, 5000.0f, b[2]);
+            p[P::NzLevel] = between (0.6f, 1.0f, c[0]);
+            p[P::NzColour] = logBetween (4000.0f, 9000.0f, c[1]);
+            p[P::NzDecay] = logBetween (2.0f, 7.0f, c[2]);
+            p[P::NzMode] = between (0.6f, 1.0f, d[0]);
+            p[P::NzAttack] = 0.0f;
+            p[P::TonLevel] = 0.0f;
+            p[P::BsLevel] = 0.0f;
+            p[P::RsMix] = 0.0f;
             break;
+        }
         case Inst::Clave:
             p[P::TonPitch] = logU (1700.0f, 3100.0f);
             p[P::TonDecay] = logU (18.0f, 70.0f);
             break;
         case Inst::Conga:
-            p[P::TonPitch] = logU (170.0f, 380.0f);
-            p[P::TonEnvAmt] = u (0.05f, 0.4f);
-            p[P::TonDecay] = logU (60.0f, 420.0f);
-            p[P::NzLevel] = u (0.15f, 0.55f);
-            p[P::RsF1] = p[P::TonPitch] * u (1.6f, 2.4f);
+        {
+            // A conga: an open tone on 240-400 Hz whose skin rings nearly as loud at about twice
+            // it (two or three band-limited partials), falling 20 dB within 70-200 ms, or (one
+            // stroke in five) a muted tone or slap, shorter, its overtone at 2.5-4 times the
+            // pitch. Recorded congas measure a pitch near 380 Hz and hold their energy in
+            // 0.25-0.75 kHz; a single pure note was named a kick or a tom, and a fundamental
+            // below 240 Hz sat on the snares' bodies.
+            const auto a = threeUnits (rng), b = threeUnits (rng), c = threeUnits (rng);
+            const auto d = threeUnits (rng), e = threeUnits (rng);
+            const bool slap = a[0] < 0.2f;
+            p[P::TonLevel] = 1.0f;
+            p[P::TonPitch] = slap ? logBetween (250.0f, 450.0f, a[1]) : logBetween (240.0f, 400.0f, a[1]);
+            p[P::TonEnvAmt] = between (0.0f, 0.3f, a[2]);
+            p[P::TonEnvTime] = logBetween (4.0f, 20.0f, b[0]);
+            p[P::TonDecay] = slap ? logBetween (12.0f, 30.0f, b[1]) : logBetween (30.0f, 90.0f, b[1]);
+            p[P::NzLevel] = slap ? between (0.3f, 0.7f, b[2]) : between (0.1f, 0.4f, b[2]);
+            p[P::NzColour] = logBetween (1200.0f, 3500.0f, c[0]);
+            p[P::NzDecay] = logBetween (3.0f, 12.0f, c[1]);
+            p[P::MtLevel] = slap ? between (0.4f, 0.8f, c[2]) : between (0.3f, 0.7f, c[2]);
+            p[P::MtFreq] = p[P::TonPitch] * (slap ? between (2.5f, 4.0f, d[0]) : between (1.6f, 2.2f, d[0]));
+            p[P::MtDecay] = p[P::TonDecay] * between (0.8f, 1.5f, d[1]);
+            p[P::MtOscs] = d[2] < 0.5f ? 2.0f : 3.0f;
+            p[P::MtSpread] = 1.0f;
+            p[P::MtDetune] = 0.0f;
+            p[P::MtHp] = logBetween (200.0f, 350.0f, e[0]);
+            p[P::MtLp] = logBetween (1200.0f, 2500.0f, e[1]);
+            p[P::RsMix] = between (0.0f, 0.25f, e[2]);
+            p[P::RsF1] = p[P::TonPitch] * 2.0f;
+            p[P::BsLevel] = 0.0f;
             break;
+        }
         case Inst::Bongo:
-            p[P::TonPitch] = logU (320.0f, 700.0f);
-            p[P::TonEnvAmt] = u (0.05f, 0.4f);
-            p[P::TonDecay] = logU (30.0f, 260.0f);
-            p[P::NzLevel] = u (0.15f, 0.55f);
+        {
+            // Bongos: small skins tuned to 420-850 Hz whose note falls 20 dB within 15-110 ms,
+            // the skin's overtone at one and a half to two and a half times the pitch lending the
+            // 0.8-2 kHz band as much as the note at times. The reshaped ones rang for a fifth of
+            // a second and were named side sticks when recorded ones came.
+            const auto a = threeUnits (rng), b = threeUnits (rng), c = threeUnits (rng), d = threeUnits (rng);
+            p[P::TonLevel] = 1.0f;
+            p[P::TonPitch] = logBetween (420.0f, 850.0f, a[0]);
+            p[P::TonEnvAmt] = between (0.0f, 0.3f, a[1]);
+            p[P::TonEnvTime] = logBetween (3.0f, 15.0f, a[2]);
+            p[P::TonDecay] = logBetween (6.0f, 45.0f, b[0]);
+            p[P::NzLevel] = between (0.1f, 0.45f, b[1]);
+            p[P::NzColour] = logBetween (1500.0f, 4000.0f, b[2]);
+            p[P::NzDecay] = logBetween (3.0f, 10.0f, c[0]);
+            p[P::RsF1] = p[P::TonPitch] * between (1.5f, 2.6f, c[1]);
+            p[P::RsMix] = between (0.05f, 0.4f, c[2]);
+            p[P::RsQ1] = logBetween (8.0f, 25.0f, d[0]);
+            p[P::RsG1] = 1.0f;
+            p[P::RsG2] = 0.0f;
+            p[P::MtLevel] = 0.0f;
+            p[P::BsLevel] = 0.0f;
             break;
+        }
         case Inst::Doum:
             p[P::TonDecay] = logU (130.0f, 420.0f);
             p[P::TonEnvAmt] = u (0.2f, 0.9f);

@@ -273,3 +273,44 @@ TEST (SyntheticTrainingSet, RecordedLikeExamplesMeasureLikeAcousticDrums)
     EXPECT_EQ (x.samples, y.samples);
     EXPECT_EQ (x.label, Inst::Ride);
 }
+
+// Recorded side sticks, bongos, congas and cowbells measure unlike the factory sounds they are
+// reshaped from: a side stick's click fills 2-5 kHz and stands high above its short knock, bongos
+// and congas are gone within a tenth of a second or so (congas on a pitch above 256 Hz, the skin's
+// overtone), and a cowbell's stick click puts its centroid above 4 kHz with little between its
+// partials and the click. Medians of a few recorded-like examples each, one range per row.
+TEST (SyntheticTrainingSet, RecordedLikePercussionMeasuresLikeRecordedPercussion)
+{
+    struct Range
+    {
+        int inst, slot;
+        float lo, hi;
+    };
+    const float none = 1.0e9f;
+    const Range ranges[] = {
+        { Inst::Rim, FeatureSlot::bandShare4, -1.0f, none },
+        { Inst::Rim, FeatureSlot::crest, 1.25f, none },
+        { Inst::Bongo, FeatureSlot::decay, -none, 1.8f },
+        { Inst::Bongo, FeatureSlot::crest, 0.9f, none },
+        { Inst::Conga, FeatureSlot::decay, -none, 2.1f },
+        { Inst::Conga, FeatureSlot::pitch, 8.0f, 9.0f },
+        { Inst::Cowbell, FeatureSlot::decay, -none, 2.0f },
+        { Inst::Cowbell, FeatureSlot::centroid, std::log2 (4000.0f), none },
+        { Inst::Cowbell, FeatureSlot::bandShare3, -none, -0.6f },
+    };
+    for (const auto& r : ranges)
+    {
+        SCOPED_TRACE (::testing::Message() << getInstInfo (r.inst).key << " slot " << r.slot);
+        XorshiftRng rng = makeTrainingGenerator (77);
+        std::vector<float> values;
+        for (int i = 0; i < 15; ++i)
+        {
+            const auto e = synthesizeRecordedLikeExample (r.inst, rng);
+            values.push_back (computeHitFeatures (e.samples.data(), (int) e.samples.size(), e.hitStart,
+                                                  e.windowLength)[r.slot]);
+        }
+        std::sort (values.begin(), values.end());
+        EXPECT_GE (values[7], r.lo);
+        EXPECT_LE (values[7], r.hi);
+    }
+}
