@@ -747,12 +747,13 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
                 hit.level = measureHitLevel (r.best, stream, of.startSample);
                 continue;
             }
-            if (c != Inst::HatC && r.best != c && ! (r.score[c] > 0.0f))
+            const bool cymbalWash = r.best == Inst::Ride || r.best == Inst::Crash || r.best == Inst::HatO;
+            if ((c != Inst::HatC || cymbalWash) && r.best != c && ! (r.score[c] > 0.0f))
             {
                 // No neighbour of the stream's sound is of the template's class: the template
-                // took a share of another drum, not a stroke of its own. Not so for closed hats,
-                // whose stream under the other drums holds their bleed more than the hat, and
-                // whose template activation was checked against the loop's own hats.
+                // took a share of another drum, not a stroke of its own. A closed hat's stream
+                // under the other drums holds their bleed more than the hat, so it is dropped
+                // only where it sounds like a ride's, crash's or open hat's wash.
                 hit.suggestion = noHit;
                 continue;
             }
