@@ -338,10 +338,6 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
         }
         case Inst::TomL: case Inst::TomM: case Inst::TomH:
         {
-            // The head's higher modes ring along with a tom's note, quieter and shorter: recorded
-            // toms hold far more of 0.4-3 kHz than a pure note, and a kick next to none. Modes
-            // near the note's octave made toms of the kicks and congas; three to five times the
-            // pitch keeps them apart.
             const float lo = inst == Inst::TomL ? 65.0f : inst == Inst::TomM ? 105.0f : 150.0f;
             const float hi = inst == Inst::TomL ? 120.0f : inst == Inst::TomM ? 175.0f : 270.0f;
             p[P::TonPitch] = logU (lo, hi);
@@ -351,17 +347,8 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             p[P::NzLevel] = u (0.15f, 0.5f);
             p[P::NzDecay] = logU (5.0f, 25.0f);
             p[P::NzColour] = logU (1500.0f, 4500.0f);
-            const auto a = threeUnits (rng), b = threeUnits (rng);
-            p[P::RsF1] = p[P::TonPitch] * between (1.4f, 2.6f, a[0]);
-            p[P::RsMix] = between (0.05f, 0.3f, a[1]);
-            p[P::MtLevel] = between (0.05f, 0.2f, a[2]);
-            p[P::MtFreq] = p[P::TonPitch] * between (3.0f, 5.0f, b[0]);
-            p[P::MtDecay] = p[P::TonDecay] * between (0.2f, 0.5f, b[1]);
-            p[P::MtOscs] = b[2] < 0.5f ? 3.0f : 4.0f;
-            p[P::MtSpread] = 1.0f;
-            p[P::MtDetune] = 0.0f;
-            p[P::MtHp] = 450.0f;
-            p[P::MtLp] = 3000.0f;
+            p[P::RsF1] = p[P::TonPitch] * u (1.4f, 2.6f);
+            p[P::RsMix] = u (0.05f, 0.3f);
             break;
         }
         case Inst::HatC: case Inst::HatO:
