@@ -476,6 +476,16 @@ float measureHitLevel (int inst, const std::vector<float>& signal, int startSamp
     return hitLevelFromLevels (measureOnsetLevels (window.data(), (int) window.size(), startSample - w0));
 }
 
+bool streamHoldsItsClass (const KnnResult& stream, int inst) noexcept
+{
+    if (stream.best == inst || ! isTrainedInst (inst))
+        return true;
+    if (stream.score[inst] > 0.0f)
+        return true;
+    const bool cymbalWash = stream.best == Inst::Ride || stream.best == Inst::Crash || stream.best == Inst::HatO;
+    return inst == Inst::HatC && ! cymbalWash;
+}
+
 float calibratedConfidence (float knnConfidence) noexcept
 {
     return std::isfinite (knnConfidence) ? std::pow (std::clamp (knnConfidence, 0.0f, 1.0f), 0.4f) : 0.0f;
@@ -747,13 +757,8 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
                 hit.level = measureHitLevel (r.best, stream, of.startSample);
                 continue;
             }
-            const bool cymbalWash = r.best == Inst::Ride || r.best == Inst::Crash || r.best == Inst::HatO;
-            if ((c != Inst::HatC || cymbalWash) && r.best != c && ! (r.score[c] > 0.0f))
+            if (! streamHoldsItsClass (r, c))
             {
-                // No neighbour of the stream's sound is of the template's class: the template
-                // took a share of another drum, not a stroke of its own. A closed hat's stream
-                // under the other drums holds their bleed more than the hat, so it is dropped
-                // only where it sounds like a ride's, crash's or open hat's wash.
                 hit.suggestion = noHit;
                 continue;
             }

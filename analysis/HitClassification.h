@@ -31,6 +31,13 @@ float hitLevelFromLevels (const OnsetLevels& levels) noexcept;
 // most 12288 samples around it; the level of silence when the hit lies past the signal's end.
 float measureHitLevel (int inst, const std::vector<float>& signal, int startSample);
 
+// Whether a template's stream, classified on its own at an onset, holds a stroke of the
+// template's instrument: not when the k-NN names another class and gives the template's no vote
+// at all (the template took a share of another drum). A closed hat's stream under the other
+// drums holds their bleed more than the hat, so it counts against the hat only where it sounds
+// like a ride's, crash's or open hat's wash.
+bool streamHoldsItsClass (const KnnResult& stream, int inst) noexcept;
+
 // The confidence a hit reports, from the k-NN confidence of its class. The vote's confidence
 // is a product of margin and novelty that falls fast: among twenty instruments a hit with a
 // best share near half and a clear lead is right more often than not, yet read 0.3 and was

@@ -1026,6 +1026,44 @@ TEST (HitClassification, EverySnareShowsItsBody)
     EXPECT_FALSE (snareBodyHolds ({ outside, 0.0f, false }));
 }
 
+// A template's hit stays where its stream, heard alone, sounds at least a little like its
+// instrument; a stream the k-NN gives that instrument no vote at all held another drum's share.
+// Closed hats keep theirs unless the stream is a cymbal's wash.
+TEST (HitClassification, AStreamWithoutAnyNeighbourOfItsClassHoldsNoStroke)
+{
+    const auto knn = [] (int best, int other, float otherScore) {
+        KnnResult r;
+        r.best = best;
+        r.score[best] = 1.0f - otherScore;
+        if (other >= 0)
+            r.score[other] = otherScore;
+        return r;
+    };
+    struct Case
+    {
+        const char* what;
+        KnnResult stream;
+        int inst;
+        bool holds;
+    };
+    const Case cases[] = {
+        { "named after its instrument", knn (Inst::Snare, -1, 0.0f), Inst::Snare, true },
+        { "another class ahead, its own with a share", knn (Inst::Kick, Inst::Snare, 0.2f), Inst::Snare, true },
+        { "another class and no vote for its own", knn (Inst::Kick, -1, 0.0f), Inst::Snare, false },
+        { "a hat's stream heard as a tambourine", knn (Inst::Tamb, -1, 0.0f), Inst::HatC, true },
+        { "a hat's stream heard as a ride's wash", knn (Inst::Ride, -1, 0.0f), Inst::HatC, false },
+        { "a hat's stream heard as an open hat", knn (Inst::HatO, -1, 0.0f), Inst::HatC, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (streamHoldsItsClass (c.stream, c.inst), c.holds);
+    }
+    KnnResult poisoned = knn (Inst::Kick, -1, 0.0f);
+    poisoned.score[Inst::Snare] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE (streamHoldsItsClass (poisoned, Inst::Snare)) << "a non-finite share is no vote";
+}
+
 TEST (HitClassification, SnareSearchSurvivesOnsetsOutsideTheSignal)
 {
     auto f = makeSnareFixture ("hhshhhsh");
