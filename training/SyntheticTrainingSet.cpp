@@ -408,15 +408,14 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             p[P::TonEnvAmt] = 0.0f;
             p[P::TonDecay] = logU (15.0f, 60.0f);
             // One ride in five lets its lowest mode be heard: a partial at 250-450 Hz ringing on
-            // under the wash for 150-600 ms, the stick's wash falling onto the partials sooner.
-            // Recorded rides of that kind measure a pitch near 315 Hz and a wash some 8 dB down
-            // after 30 ms; with no such ride among the examples they were named closed hat, whose
-            // stick thud carries a pitch in the same range but dies within 60 ms. One draw holds
-            // the detune, the choice and the partial's level and length, so a ride keeps its
-            // number of draws.
+            // under the wash for 150-600 ms. Recorded rides of that kind measure a clear pitch near
+            // 315 Hz; with no such ride among the examples they were named closed hat, whose stick
+            // thud carries a pitch in the same range but dies within 60 ms. A wash that also fell
+            // sooner named more of them ride but left rides played over their own wash named closed
+            // hat; a larger share did the same. One draw holds the detune, the choice and the
+            // partial's level and length, so a ride keeps its number of draws.
             if (t[1] < 0.2f)
             {
-                p[P::NzDecay] *= 0.6f;
                 p[P::TonLevel] = between (0.015f, 0.05f, t[2]);
                 p[P::TonPitch] = logBetween (250.0f, 450.0f, t[0]);
                 p[P::TonDecay] = logBetween (150.0f, 600.0f, t[2]);
