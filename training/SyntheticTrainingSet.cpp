@@ -383,6 +383,7 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             break;
         }
         case Inst::Ride:
+        {
             // a stick's bright wash that falls fast over bell partials in 3-8 kHz ringing on
             // beneath it, and a faint stick thud: a little darker than a hat and far longer, a
             // smooth decay rather than a beating one, and not much purer in tone than a hat
@@ -396,7 +397,8 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             p[P::MtHp] = logU (2500.0f, 6500.0f);
             p[P::MtLp] = logU (8000.0f, 15000.0f);
             p[P::MtDecay] = logU (500.0f, 2000.0f);
-            p[P::MtDetune] = u (0.0f, 6.0f);
+            const auto t = threeUnits (rng);
+            p[P::MtDetune] = between (0.0f, 6.0f, t[0]);
             p[P::NzLevel] = u (0.6f, 1.0f);
             p[P::NzColour] = logU (5000.0f, 10000.0f);
             p[P::NzDecay] = logU (50.0f, 220.0f);
@@ -405,7 +407,21 @@ void shapeLikeRecording (SynthPatch& p, int inst, XorshiftRng& rng)
             p[P::TonPitch] = logU (150.0f, 450.0f);
             p[P::TonEnvAmt] = 0.0f;
             p[P::TonDecay] = logU (15.0f, 60.0f);
+            // One ride in five lets its lowest mode be heard: a partial at 250-450 Hz ringing on
+            // under the wash for 150-600 ms. Recorded rides of that kind measure a clear pitch near
+            // 315 Hz; with no such ride among the examples they were named closed hat, whose stick
+            // thud carries a pitch in the same range but dies within 60 ms. A wash that also fell
+            // sooner named more of them ride but left rides played over their own wash named closed
+            // hat; a larger share did the same. One draw holds the detune, the choice and the
+            // partial's level and length, so a ride keeps its number of draws.
+            if (t[1] < 0.2f)
+            {
+                p[P::TonLevel] = between (0.015f, 0.05f, t[2]);
+                p[P::TonPitch] = logBetween (250.0f, 450.0f, t[0]);
+                p[P::TonDecay] = logBetween (150.0f, 600.0f, t[2]);
+            }
             break;
+        }
         case Inst::Crash:
             // a dark, broad wash that falls fast from the strike into a long tail, with quiet
             // partials under it: a brighter, shorter wash with louder tone or metal layers, or any

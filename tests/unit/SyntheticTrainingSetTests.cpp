@@ -314,3 +314,25 @@ TEST (SyntheticTrainingSet, RecordedLikePercussionMeasuresLikeRecordedPercussion
         EXPECT_LE (values[7], r.hi);
     }
 }
+
+// Some recorded rides let the cymbal's lowest mode be heard, a pitch near 315 Hz under a wash that
+// rings far longer than a hat's; such rides were named closed hat while no recorded-like ride
+// measured that way. Among rides from one generator a share measure a clear pitch in 250-450 Hz,
+// and each of them keeps a ride's long decay rather than the short one of a hat's stick thud.
+TEST (SyntheticTrainingSet, SomeRecordedLikeRidesRingOnTheirLowestMode)
+{
+    XorshiftRng rng = makeTrainingGenerator (77);
+    int lowMode = 0;
+    for (int i = 0; i < 120; ++i)
+    {
+        const auto e = synthesizeRecordedLikeExample (Inst::Ride, rng);
+        const auto f = computeHitFeatures (e.samples.data(), (int) e.samples.size(), e.hitStart, e.windowLength);
+        if (f[FeatureSlot::tonality] > 0.5f && f[FeatureSlot::pitch] > std::log2 (250.0f)
+            && f[FeatureSlot::pitch] < std::log2 (450.0f))
+        {
+            ++lowMode;
+            EXPECT_GT (f[FeatureSlot::decay], 2.0f) << "example " << i;
+        }
+    }
+    EXPECT_GE (lowMode, 6);
+}
