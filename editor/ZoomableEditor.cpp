@@ -4,10 +4,16 @@
 
 namespace
 {
-std::optional<juce::Rectangle<int>> userAreaOfCurrentDisplay()
+// The display the editor is on; before it shows, the one under the mouse, where a new window
+// usually opens.
+std::optional<juce::Rectangle<int>> userAreaOfDisplayOf (const juce::Component& editor)
 {
     const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto* display = displays.getDisplayForPoint (juce::Desktop::getMousePosition());
+    const juce::Displays::Display* display = nullptr;
+    if (editor.isShowing())
+        display = displays.getDisplayForRect (editor.getScreenBounds());
+    if (display == nullptr)
+        display = displays.getDisplayForPoint (juce::Desktop::getMousePosition());
     if (display == nullptr)
         display = displays.getPrimaryDisplay();
     if (display == nullptr)
@@ -63,13 +69,35 @@ juce::Point<int> ZoomMath::windowSizeForPercent (int percent, int baseW, int bas
     return { p * baseW / 100, p * baseH / 100 };
 }
 
+int ZoomMath::largestFittingPercent (int requested, std::optional<juce::Rectangle<int>> userArea,
+                                     juce::Point<int> frame, int baseW, int baseH)
+{
+    const int percent = juce::jlimit (ZoomableEditor::minPercent, ZoomableEditor::maxPercent, requested);
+    if (! userArea.has_value())
+        return percent;
+    const int fit = fitZoomToUserArea (*userArea, baseW, baseH, std::max (0, frame.x), std::max (0, frame.y));
+    return fit > 0 ? std::min (percent, fit) : percent;
+}
+
+juce::Point<int> ZoomMath::positionWithinUserArea (juce::Rectangle<int> window, juce::Rectangle<int> userArea)
+{
+    if (userArea.isEmpty())
+        return window.getPosition();
+    // Right and bottom first, then left and top: a window larger than the area keeps its
+    // title bar and its top-left controls on screen.
+    const int x = std::max (userArea.getX(), std::min (window.getX(), userArea.getRight() - window.getWidth()));
+    const int y = std::max (userArea.getY(), std::min (window.getY(), userArea.getBottom() - window.getHeight()));
+    return { x, y };
+}
+
 //==============================================================================
 ZoomableEditor::ZoomableEditor (juce::AudioProcessor& processor, std::unique_ptr<Content> contentToShow,
                                 juce::Colour background, UserAreaSource userArea)
     : juce::AudioProcessorEditor (processor),
       content (std::move (contentToShow)),
       backgroundColour (background),
-      userAreaSource (userArea ? std::move (userArea) : UserAreaSource (userAreaOfCurrentDisplay))
+      userAreaSource (userArea ? std::move (userArea) : UserAreaSource ([this] { return userAreaOfDisplayOf (*this); })),
+      movesTopLevelWindow (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
 {
     jassert (content != nullptr);
     baseWidth = std::max (1, content->getWidth());
@@ -86,9 +114,12 @@ ZoomableEditor::ZoomableEditor (juce::AudioProcessor& processor, std::unique_ptr
     // would first squeeze it to the minimum and report a zoom the user never saw.
     const int defaultPercent = content->getDefaultZoomPercent();
     const int savedPercent = content->getSavedZoomPercent();
-    setZoomPercent (ZoomMath::chooseOpeningZoom (savedPercent, defaultPercent, [this] (int marginW, int marginH) {
-        return fitZoomToDisplay (baseWidth, baseHeight, marginW, marginH);
-    }));
+    const auto opening = ZoomMath::windowSizeForPercent (
+        ZoomMath::chooseOpeningZoom (savedPercent, defaultPercent, [this] (int marginW, int marginH) {
+            return fitZoomToDisplay (baseWidth, baseHeight, marginW, marginH);
+        }),
+        baseWidth, baseHeight);
+    setSize (opening.x, opening.y);
 
     setResizable (true, false);
     setResizeLimits (baseWidth * minPercent / 100, baseHeight * minPercent / 100, 2 * baseWidth, 2 * baseHeight);
@@ -96,17 +127,86 @@ ZoomableEditor::ZoomableEditor (juce::AudioProcessor& processor, std::unique_ptr
         constrainer->setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
 
     constructed = true;
+
+    // The opening size could only guess the frame of a window not yet shown: look again once it
+    // shows (a few seconds at most, then never again).
+    if (movesTopLevelWindow)
+    {
+        showingChecksLeft = 50;
+        startTimer (100);
+    }
 }
 
 ZoomableEditor::~ZoomableEditor()
 {
+    stopTimer();
     content.reset();
 }
 
 void ZoomableEditor::setZoomPercent (int percent)
 {
-    const auto size = ZoomMath::windowSizeForPercent (percent, baseWidth, baseHeight);
+    const int fitting = ZoomMath::largestFittingPercent (percent, userAreaSource(), getWindowFrameSize(), baseWidth,
+                                                         baseHeight);
+    const auto size = ZoomMath::windowSizeForPercent (fitting, baseWidth, baseHeight);
+    const bool sameSize = size == juce::Point<int> (getWidth(), getHeight());
     setSize (size.x, size.y);
+    // A request that did not fit may leave the size as it was, so no resize reports it: the
+    // content still shows the request and is told what it got.
+    if (sameSize && fitting != juce::jlimit (minPercent, maxPercent, percent) && content != nullptr && lastPercent > 0)
+        content->zoomChanged (lastPercent, constructed);
+    keepTopLevelWindowOnScreen();
+}
+
+juce::Point<int> ZoomableEditor::getWindowFrameSize() const
+{
+    juce::Point<int> frame;
+    if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
+        frame = { std::max (0, top->getWidth() - getWidth()), std::max (0, top->getHeight() - getHeight()) };
+    if (auto* peer = getPeer())
+        if (const auto border = peer->getFrameSizeIfPresent())
+            frame += { border->getLeftAndRight(), border->getTopAndBottom() };
+    return { frame.x, std::max (frame.y, assumedTitleBarHeight) };
+}
+
+void ZoomableEditor::keepTopLevelWindowOnScreen()
+{
+    if (! movesTopLevelWindow)
+        return;
+    auto* top = getTopLevelComponent();
+    const auto area = userAreaSource();
+    if (top == nullptr || top == this || ! top->isOnDesktop() || ! area.has_value())
+        return;
+
+    auto bounds = top->getBounds();
+    juce::BorderSize<int> border;
+    if (auto* peer = top->getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            border = *frame;
+    const auto framed = border.addedTo (bounds);
+    const auto position = ZoomMath::positionWithinUserArea (framed, *area);
+    if (position != framed.getPosition())
+        top->setTopLeftPosition (position + juce::Point<int> (border.getLeft(), border.getTop()));
+}
+
+void ZoomableEditor::fitShownWindowToScreen()
+{
+    if (lastPercent > 0)
+        setZoomPercent (lastPercent); // the real frame may leave less room than the guess did
+    else
+        keepTopLevelWindowOnScreen();
+}
+
+void ZoomableEditor::timerCallback()
+{
+    if (isShowing())
+    {
+        stopTimer();
+        fitShownWindowToScreen();
+    }
+    else if (--showingChecksLeft <= 0)
+    {
+        stopTimer();
+    }
 }
 
 int ZoomableEditor::fitZoomToDisplay (int baseW, int baseH, int marginW, int marginH) const

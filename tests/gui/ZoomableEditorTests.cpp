@@ -61,6 +61,27 @@ protected:
 };
 
 const juce::Rectangle<int> fullHd (0, 0, 1920, 1040);
+// A screen on which every zoom fits, for the cases about something else.
+const juce::Rectangle<int> hugeScreen (0, 0, 8000, 5000);
+
+// A top-level window as the Standalone's: a title bar above the editor, and a size that
+// follows the editor's.
+class FramingWindow : public juce::Component
+{
+public:
+    static constexpr int titleBar = 30;
+    explicit FramingWindow (juce::Component& editorToHold) : editor (editorToHold)
+    {
+        addAndMakeVisible (editor);
+        editor.setTopLeftPosition (0, titleBar);
+        childBoundsChanged (&editor);
+    }
+    void childBoundsChanged (juce::Component*) override
+    {
+        setSize (editor.getWidth(), editor.getHeight() + titleBar);
+    }
+    juce::Component& editor;
+};
 } // namespace
 
 TEST (ZoomMath, FitToUserAreaInFivePercentSteps)
@@ -88,6 +109,66 @@ TEST (ZoomMath, FitToUserAreaInFivePercentSteps)
         SCOPED_TRACE (c.area.toString() + " margins " + juce::String (c.marginW) + "," + juce::String (c.marginH));
         EXPECT_EQ (ZoomMath::fitZoomToUserArea (c.area, 1280, 860, c.marginW, c.marginH), c.expected);
     }
+}
+
+TEST (ZoomMath, LargestFittingPercentKeepsTheWindowOnTheScreen)
+{
+    struct Case
+    {
+        const char* what;
+        int requested;
+        std::optional<juce::Rectangle<int>> area;
+        juce::Point<int> frame;
+        int expected;
+    };
+    const juce::Rectangle<int> wuxga (0, 0, 1920, 1200);
+    // clang-format off
+    const Case cases[] = {
+        { "150 on 1920 x 1200: the largest that fits, 130",   150, wuxga,  { 0, 40 },  130 }, // 1160 / 860 = 1.349
+        { "200 on 1920 x 1200: 130 too",                      200, wuxga,  { 0, 40 },  130 },
+        { "125 fits as asked",                                125, wuxga,  { 0, 40 },  125 },
+        { "a taller frame leaves less: 125",                  150, wuxga,  { 0, 100 }, 125 }, // 1100 / 860 = 1.279
+        { "a narrow screen limits by width",                  150, juce::Rectangle<int> (0, 0, 1280, 1440), { 16, 40 }, 95 },
+        { "the screen's position does not matter",            150, wuxga.withPosition (1920, 0), { 0, 40 }, 130 },
+        { "nothing fits: still 40",                           100, juce::Rectangle<int> (0, 0, 300, 200), { 0, 40 }, 40 },
+        { "a request below 40 is raised to 40",                10, wuxga,  { 0, 40 },   40 },
+        { "no screen known: the request as asked",            150, std::nullopt,        { 0, 40 }, 150 },
+        { "no screen known: still clamped to 200",            500, std::nullopt,        { 0, 40 }, 200 },
+        { "a screen without user area: the request",          150, juce::Rectangle<int> (), { 0, 40 }, 150 },
+        { "a huge screen: 200",                               200, hugeScreen,          { 0, 40 }, 200 },
+    };
+    // clang-format on
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (ZoomMath::largestFittingPercent (c.requested, c.area, c.frame, 1280, 860), c.expected);
+    }
+}
+
+TEST (ZoomMath, WindowIsMovedOntoTheUserArea)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> window;
+        juce::Point<int> expected;
+    };
+    const juce::Rectangle<int> area (0, 30, 1920, 1170); // a panel across the top
+    // clang-format off
+    const Case cases[] = {
+        { "inside: stays",                         { 100, 100, 1300, 900 },  { 100, 100 } },
+        { "bottom past the area: moved up",        { 100, 500, 1300, 900 },  { 100, 300 } },
+        { "right past the area: moved left",       { 1000, 100, 1300, 900 }, { 620, 100 } },
+        { "above the area: moved down",            { 100, 0, 1300, 900 },    { 100, 30 } },
+        { "larger than the area: top-left on it",  { 200, 400, 2000, 1300 }, { 0, 30 } },
+    };
+    // clang-format on
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (ZoomMath::positionWithinUserArea (c.window, area), c.expected);
+    }
+    EXPECT_EQ (ZoomMath::positionWithinUserArea ({ 5, 6, 10, 10 }, {}), juce::Point<int> (5, 6));
 }
 
 TEST (ZoomMath, ScaleForWindowToleratesOnePixelOfAspectRounding)
@@ -141,7 +222,7 @@ TEST_F (ZoomableEditorTest, OpeningSizeFromSavedZoomAndScreen)
 
 TEST_F (ZoomableEditorTest, ContentKeepsItsBaseBoundsAndIsScaledUniformly)
 {
-    auto editor = open (0, 100, fullHd);
+    auto editor = open (0, 100, hugeScreen);
     ASSERT_EQ (editor->getWidth(), 1280);
     editor->setZoomPercent (150);
     auto& content = editor->getContent();
@@ -163,7 +244,7 @@ TEST_F (ZoomableEditorTest, BackgroundFillsTheWindowAroundTheContent)
 
 TEST_F (ZoomableEditorTest, ResizesReportEachNewWholePercentForStoring)
 {
-    auto editor = open (0, 80, fullHd);
+    auto editor = open (0, 80, hugeScreen);
     recorder->reports.clear();
 
     editor->setSize (1000, 672); // a host resize
@@ -195,6 +276,58 @@ TEST_F (ZoomableEditorTest, ResizesReportEachNewWholePercentForStoring)
     }
     editor->setSize (1280, 860);
     EXPECT_EQ (recorder->reports.back(), (Report { 100, true }));
+}
+
+TEST_F (ZoomableEditorTest, AZoomLargerThanTheScreenTakesTheLargestThatFits)
+{
+    // 1920 x 1200 with a task bar: a user area of 1920 x 1170.
+    auto editor = open (0, 80, juce::Rectangle<int> (0, 0, 1920, 1170));
+    ASSERT_EQ (editor->getHeight(), 688);
+    recorder->reports.clear();
+
+    // No frame known (a host's window): a title bar's height is kept free. 1130 / 860 = 1.314.
+    editor->setZoomPercent (150);
+    EXPECT_EQ (editor->getHeight(), 860 * 130 / 100);
+    // Asking again for more leaves the size as it is, but the content hears what it got, so
+    // the SIZE box does not show the request.
+    editor->setZoomPercent (200);
+    const std::vector<Report> expected { { 130, true }, { 130, true } };
+    EXPECT_EQ (recorder->reports, expected);
+
+    // A window whose frame is taller than the assumed title bar leaves less room:
+    // 1170 - 100 = 1070 over 860 = 1.244, so 120.
+    FramingWindow window (*editor);
+    window.setSize (window.getWidth(), window.getHeight() + 100 - FramingWindow::titleBar); // a 100 px frame
+    editor->setZoomPercent (150);
+    EXPECT_EQ (editor->getHeight(), 860 * 120 / 100);
+    window.removeChildComponent (editor.get());
+}
+
+TEST_F (ZoomableEditorTest, AStandaloneWindowIsBroughtBackOntoTheScreen)
+{
+    const juce::Rectangle<int> area (0, 0, 1920, 1200);
+    auto editor = open (0, 80, area);
+    FramingWindow window (*editor);
+    window.setTopLeftPosition (300, 500);
+    window.addToDesktop (0);
+
+    // A host's window is the host's: it stays where it is, reaching past the screen.
+    editor->setZoomPercent (125); // 1600 x 1075, the window 1105 high
+    EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (300, 500, 1600, 1105));
+
+    // The Standalone's is moved up and left as far as it reaches past the user area.
+    editor->setMovesTopLevelWindow (true);
+    editor->setZoomPercent (130);
+    const int height = 860 * 130 / 100 + FramingWindow::titleBar;
+    EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (1920 - 1664, 1200 - height, 1664, height));
+
+    // Once it shows, a window placed partly off the screen comes back.
+    window.setTopLeftPosition (1000, 400);
+    editor->fitShownWindowToScreen();
+    EXPECT_EQ (window.getPosition(), juce::Point<int> (1920 - 1664, 1200 - height));
+
+    window.removeFromDesktop();
+    window.removeChildComponent (editor.get());
 }
 
 TEST_F (ZoomableEditorTest, HostResizeLimitsAndAspect)
@@ -243,12 +376,12 @@ TEST (UiScaleOptions, StepsAndComboItems)
 class MainWindowZoomTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<ZoomableEditor> open()
+    std::unique_ptr<ZoomableEditor> open (juce::Rectangle<int> userArea = hugeScreen)
     {
         auto content = std::make_unique<DuvaKAudioProcessorEditor> (processor);
         window = content.get();
         auto editor = std::make_unique<ZoomableEditor> (processor, std::move (content), juce::Colour (0xff0d0d0d),
-                                                        areaOf (fullHd));
+                                                        areaOf (userArea));
         sizeCombo = findSizeCombo();
         return editor;
     }
@@ -292,6 +425,31 @@ TEST_F (MainWindowZoomTest, SizeMenuResizesAndHostResizeShowsThePercent)
     EXPECT_EQ (sizeCombo->getText(), "78%");
     EXPECT_EQ (sizeCombo->getSelectedId(), 0);
     EXPECT_EQ (processor.uiScalePercent.load(), 78);
+}
+
+TEST_F (MainWindowZoomTest, SizeMenuTakesTheLargestSizeThatFitsTheScreen)
+{
+    auto editor = open (juce::Rectangle<int> (0, 0, 1920, 1200));
+    ASSERT_NE (sizeCombo, nullptr);
+    EXPECT_EQ (sizeCombo->getText(), "80%"); // the opening size keeps the default
+
+    for (const int id : { 10, 12 }) // 150%, then 200%: neither fits, 130 % does
+    {
+        sizeCombo->setSelectedId (id, juce::sendNotificationSync);
+        EXPECT_EQ (editor->getWidth(), 1664);
+        EXPECT_EQ (editor->getHeight(), 1118);
+        EXPECT_EQ (sizeCombo->getText(), "130%");
+        EXPECT_EQ (sizeCombo->getSelectedId(), 0);
+        EXPECT_EQ (processor.uiScalePercent.load(), 130);
+    }
+    sizeCombo->setSelectedId (7, juce::sendNotificationSync); // 100% fits
+    EXPECT_EQ (editor->getWidth(), 1280);
+    EXPECT_EQ (sizeCombo->getSelectedId(), 7);
+
+    // Reopened on the same screen, the stored size is the one shown before.
+    processor.uiScalePercent.store (130);
+    auto reopened = open (juce::Rectangle<int> (0, 0, 1920, 1200));
+    EXPECT_EQ (reopened->getHeight(), 1118);
 }
 
 TEST_F (MainWindowZoomTest, ReopensAtTheStoredZoom)
