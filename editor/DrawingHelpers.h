@@ -13,7 +13,9 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize
                 float outlineAlpha, float outlineThickness);
 
 // The title (bold, accent), the badge (display face, faint cream, right) and a rule along the
-// top of a panel.
+// top of a panel, all within the panel's top panelHeaderHeight pixels: a panel's controls
+// start below them.
+constexpr int panelHeaderHeight = 23;
 void drawPanelHeader (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
                       const juce::String& badge);
 

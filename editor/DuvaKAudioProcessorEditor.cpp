@@ -6,6 +6,7 @@
 #include "editor/Palette.h"
 #include "editor/ProceduralTextures.h"
 #include "editor/TimeWindow.h"
+#include "model/InstrumentTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +57,10 @@ DuvaKAudioProcessorEditor::DuvaKAudioProcessorEditor (DuvaKAudioProcessor& p)
     addAndMakeVisible (inspector);
     addAndMakeVisible (noteMap);
     wireViews();
+    // The views set up their controls before they joined the window, so what a control takes
+    // from the look when it is set up (a slider's text box, in the look's face and colours)
+    // came from the default look: it is taken again from this one.
+    sendLookAndFeelChange();
 
     backgroundImage = getSharedBackgroundTexture (baseWidth, baseHeight, 2.0f, 5151);
     nameplateImage = getSharedNameplateTexture ("DUVA-K", getMarkerFont (54.0f), juce::Colour (Palette::accent), 280, 88,
@@ -484,10 +489,12 @@ void DuvaKAudioProcessorEditor::openSynthEditor (int instrument)
     if (instrument < 0 || instrument >= numInstruments)
         return;
     synthEditorInst = instrument;
-    auto overlay = std::make_unique<SynthEditor> (processor.engine.slots[(size_t) instrument].patch);
+    auto overlay = std::make_unique<SynthEditor> (processor.engine.slots[(size_t) instrument].patch,
+                                                  getInstInfo (instrument).name);
     synthEditor = std::move (overlay);
     synthEditor->onClose = [this] { synthEditorCloseRequested(); };
     addAndMakeVisible (*synthEditor);
+    synthEditor->sendLookAndFeelChange(); // its knobs' text boxes were made before it joined the window
     resized();
 }
 

@@ -29,7 +29,7 @@ InspectorPanel::InspectorPanel (DuvaKAudioProcessor& p) : processor (p)
 
     velocitySlider.setSliderStyle (juce::Slider::LinearHorizontal);
     velocitySlider.setRange (0.0, 127.0, 1.0);
-    velocitySlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 40, 16);
+    velocitySlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 48, 16); // room for "127 / 127"
     velocitySlider.setTextValueSuffix (" / 127");
     velocitySlider.setTooltip ("This hit's velocity - drag to correct it by hand (affects Resynth-mode playback and MIDI "
                                "export). See each mixer row's own VEL SENSE knob to change how much velocity affects "

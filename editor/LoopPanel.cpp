@@ -252,9 +252,11 @@ void LoopPanel::resized()
 {
     auto area = getLocalBounds().reduced (6);
     area.setSize (std::max (0, area.getWidth()), std::max (0, area.getHeight()));
+    // The rows start under the title and its rule, with the gap the rows keep between them.
+    area.removeFromTop (std::min (area.getHeight(), panelHeaderHeight + 3 - 6));
 
     // clang-format off
-    layOutRow (area, 24, 3, { { &loadLoopButton, 80, 4 }, { &loadStemsButton, 86, 4 }, { &addReferenceButton, 100, 4 },
+    layOutRow (area, 24, 3, { { &loadLoopButton, 80, 4 }, { &loadStemsButton, 90, 4 }, { &addReferenceButton, 110, 4 },
                               { &reanalyseButton, 90, 10 }, { &playButton, 76, 4 }, { &syncToggle, 58, 14 },
                               { &separateToggle, 78, 14 }, { &sensitivityLabel, 84, 0 }, { &sensitivitySlider, 220, 0 } });
     layOutRow (area, 22, 3, { { &quantizeLabel, 62, 0 }, { &gridCombo, 64, 8 }, { &strengthLabel, 56, 0 },

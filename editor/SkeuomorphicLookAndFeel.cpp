@@ -3,6 +3,8 @@
 #include "editor/EditorFonts.h"
 #include "editor/Palette.h"
 
+#include <algorithm>
+
 namespace
 {
 const juce::Colour black { 0xff000000 };
@@ -121,13 +123,79 @@ void SkeuomorphicLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleB
     if (! enabled)
         text = text.withMultipliedAlpha (0.5f);
     g.setColour (text);
-    g.setFont (getBoldFont (juce::jmin (pad.getHeight() * 0.6f, 13.0f)));
+    g.setFont (getToggleButtonFont (button.getHeight()));
     g.drawText (button.getButtonText(),
                 juce::Rectangle<int> (4, 0, juce::jmax (button.getWidth() - 8, 0), juce::jmax (button.getHeight(), 0)),
                 juce::Justification::centred, true);
 }
 
 //==============================================================================
+juce::Font SkeuomorphicLookAndFeel::getToggleButtonFont (int buttonHeight)
+{
+    return getBoldFont (juce::jmin ((float) juce::jmax (buttonHeight - 2, 0) * 0.6f, 13.0f));
+}
+
+juce::Rectangle<int> SkeuomorphicLookAndFeel::getAlertIconArea (juce::Rectangle<int> alertBounds)
+{
+    // The alert window keeps an 80 px column left of its text, which starts 30 px down.
+    constexpr int column = 80, top = 30, largest = 56;
+    const auto inner = alertBounds.reduced (1);
+    const int size = std::max (0, std::min ({ largest, inner.getWidth() - 24, inner.getBottom() - top - 8 }));
+    return { inner.getX() + std::max (0, (column - size) / 2), top, size, size };
+}
+
+void SkeuomorphicLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
+                                            const juce::Rectangle<int>& textArea, juce::TextLayout& textLayout)
+{
+    if (alert.getAlertType() == juce::MessageBoxIconType::NoIcon)
+    {
+        juce::LookAndFeel_V4::drawAlertBox (g, alert, textArea, textLayout);
+        return;
+    }
+
+    // The base drawing without an icon, then the icon in the same colours as the base look.
+    const auto cornerSize = 4.0f;
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
+    const auto bounds = alert.getLocalBounds().reduced (1);
+    g.reduceClipRegion (bounds);
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), cornerSize);
+
+    const auto iconRect = getAlertIconArea (alert.getLocalBounds()).toFloat();
+    juce::Path icon;
+    juce::Colour colour;
+    char character;
+    if (alert.getAlertType() == juce::MessageBoxIconType::WarningIcon)
+    {
+        character = '!';
+        icon.addTriangle (iconRect.getCentreX(), iconRect.getY(), iconRect.getRight(), iconRect.getBottom(),
+                          iconRect.getX(), iconRect.getBottom());
+        icon = icon.createPathWithRoundedCorners (5.0f);
+        colour = juce::Colour (0x66ff2a00);
+    }
+    else
+    {
+        character = alert.getAlertType() == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
+        icon.addEllipse (iconRect);
+        colour = juce::Colour (0xff00b0b9).withAlpha (0.4f);
+    }
+    juce::GlyphArrangement glyph;
+    glyph.addFittedText (getBoldFont (iconRect.getHeight() * 0.9f), juce::String::charToString (character),
+                         iconRect.getX(), iconRect.getY(), iconRect.getWidth(), iconRect.getHeight(),
+                         juce::Justification::centred, 1);
+    glyph.createPath (icon);
+    icon.setUsingNonZeroWinding (false);
+    g.setColour (colour);
+    g.fillPath (icon);
+
+    constexpr int iconColumn = 80;
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    const juce::Rectangle<int> textBounds (bounds.getX() + iconColumn, 30, bounds.getWidth(),
+                                           bounds.getHeight() - getAlertWindowButtonHeight() - 20);
+    textLayout.draw (g, textBounds.toFloat());
+}
+
 juce::Font SkeuomorphicLookAndFeel::getAlertWindowTitleFont() { return getBoldFont (18.0f); }
 juce::Font SkeuomorphicLookAndFeel::getAlertWindowMessageFont() { return getBodyFont (15.0f); }
 juce::Font SkeuomorphicLookAndFeel::getPopupMenuFont() { return getBodyFont (15.0f); }
@@ -298,6 +366,8 @@ juce::Label* SkeuomorphicLookAndFeel::createSliderTextBox (juce::Slider& slider)
     // Only the height matters: the label is drawn through getLabelFont, in the bold face.
     label->setFont (juce::Font (12.0f));
     label->setJustificationType (juce::Justification::centred);
+    // The text is centred: the label's usual 5 px sides only narrow the narrow boxes.
+    label->setBorderSize ({ 1, 2, 1, 2 });
     label->setColour (juce::Label::outlineWhenEditingColourId, Palette::accent);
     return label;
 }

@@ -23,8 +23,16 @@ public:
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
                            bool shouldDrawButtonAsDown) override;
+    // The face of a toggle's text, drawn in the pad less 4 px on each side.
+    static juce::Font getToggleButtonFont (int buttonHeight);
 
     // Alerts and menus
+    // The base look's alert box, with its icon drawn whole inside the column the alert window
+    // keeps free for it, rather than cut off at the window's corner.
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
+    // Where drawAlertBox puts the icon of an alert window of the given size.
+    static juce::Rectangle<int> getAlertIconArea (juce::Rectangle<int> alertBounds);
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getPopupMenuFont() override;

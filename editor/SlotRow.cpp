@@ -160,6 +160,9 @@ SlotRow::SlotRow (DuvaKAudioProcessor& p, int instrument)
     infoLabel.setFont (getBodyFont (10.5f));
     infoLabel.setColour (juce::Label::textColourId, Palette::dim);
     infoLabel.setJustificationType (juce::Justification::centredLeft);
+    // The row leaves the info little width but two lines' height: no top and bottom margin,
+    // so that "3 samples, velocity-layered" wraps instead of being cut.
+    infoLabel.setBorderSize ({ 0, 2, 0, 2 });
     addAndMakeVisible (infoLabel);
 
     syncFromProcessor();

@@ -66,8 +66,27 @@ SynthEditor::Layout SynthEditor::computeLayout (int viewportWidth, int viewportH
     return layout;
 }
 
-SynthEditor::SynthEditor (AtomicSynthPatch& p) : patch (&p)
+juce::String SynthEditor::headingFor (const juce::String& instrumentName)
 {
+    const auto name = instrumentName.trim();
+    return name.isEmpty() ? juce::String ("SYNTH EDITOR") : "SYNTH EDITOR - " + name.toUpperCase();
+}
+
+juce::Font SynthEditor::headingFont()
+{
+    return getBoldFont (14.0f);
+}
+
+juce::Rectangle<int> SynthEditor::getHeadingArea (int width)
+{
+    // From the left edge to the CLOSE button.
+    return { 14, 6, juce::jlimit (0, 400, width - 74 - 8 - 14), 18 };
+}
+
+SynthEditor::SynthEditor (AtomicSynthPatch& p, const juce::String& instrumentName)
+    : patch (&p), heading (headingFor (instrumentName))
+{
+    setTitle (heading);
     for (int row = 0; row < numSynthParams; ++row)
     {
         auto knob = std::make_unique<PatchKnob> (p, row, getSectionColour (sectionOf (row)));
@@ -109,8 +128,8 @@ void SynthEditor::paint (juce::Graphics& g)
 {
     drawPanel (g, getLocalBounds().toFloat(), 6.0f, Palette::panel, 0.8f, 1.8f);
     g.setColour (Palette::accent);
-    g.setFont (getBoldFont (14.0f));
-    g.drawText ("SYNTH EDITOR", juce::Rectangle<int> (14, 6, 300, 18), juce::Justification::centredLeft);
+    g.setFont (headingFont());
+    g.drawText (heading, getHeadingArea (getWidth()), juce::Justification::centredLeft);
 }
 
 void SynthEditor::Content::paint (juce::Graphics& g)

@@ -26,7 +26,13 @@ public:
     static Layout computeLayout (int viewportWidth, int viewportHeight, int scrollBarThickness);
     static juce::Colour getSectionColour (int section);
 
-    explicit SynthEditor (AtomicSynthPatch& patch);
+    // The overlay edits the patch of the named instrument, which its title names.
+    explicit SynthEditor (AtomicSynthPatch& patch, const juce::String& instrumentName = {});
+    // "SYNTH EDITOR - " and the instrument's name in capitals; without a name, "SYNTH EDITOR".
+    static juce::String headingFor (const juce::String& instrumentName);
+    const juce::String& getHeading() const noexcept { return heading; }
+    static juce::Font headingFont();
+    static juce::Rectangle<int> getHeadingArea (int width);
     ~SynthEditor() override;
 
     void paint (juce::Graphics& g) override;
@@ -47,5 +53,7 @@ public:
     juce::TextButton closeButton { "CLOSE" };
 
 private:
+    juce::String heading;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEditor)
 };

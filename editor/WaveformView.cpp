@@ -409,6 +409,24 @@ void WaveformView::paintDropOverlay (juce::Graphics& g)
     g.fillRoundedRectangle (1.0f, 1.0f, std::max (0.0f, w - 2.0f), std::max (0.0f, h - 2.0f), 4.0f);
     g.setColour (accent.withAlpha ((juce::uint8) 204));
     g.drawRoundedRectangle (1.5f, 1.5f, std::max (0.0f, w - 3.0f), std::max (0.0f, h - 3.0f), 4.0f, 2.5f);
-    g.setFont (getBoldFont (14.0f));
-    g.drawText ("DROP TO LOAD", getLocalBounds(), juce::Justification::centred, false);
+    // The text lies over the waveform, drawn in the same accent: a dark plate behind it keeps it
+    // readable over any loop.
+    g.setColour (juce::Colour (Palette::nearBlack).withAlpha ((juce::uint8) 230));
+    g.fillRoundedRectangle (getDropLabelPlate (getLocalBounds()), 4.0f);
+    g.setColour (accent.withAlpha ((juce::uint8) 204));
+    g.setFont (dropLabelFont());
+    g.drawText (dropLabelText, getLocalBounds(), juce::Justification::centred, false);
+}
+
+juce::Font WaveformView::dropLabelFont()
+{
+    return getBoldFont (14.0f);
+}
+
+juce::Rectangle<float> WaveformView::getDropLabelPlate (juce::Rectangle<int> bounds)
+{
+    const auto font = dropLabelFont();
+    const float w = font.getStringWidthFloat (dropLabelText) + 24.0f;
+    const float h = font.getHeight() + 10.0f;
+    return bounds.toFloat().withSizeKeepingCentre (w, h).getIntersection (bounds.toFloat().reduced (3.0f));
 }

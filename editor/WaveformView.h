@@ -44,6 +44,11 @@ public:
 
     juce::Rectangle<float> getZoomLabelBounds() const noexcept { return zoomLabelBounds; }
 
+    // The drop overlay's text and the dark plate behind it, centred in the view's bounds.
+    static constexpr const char* dropLabelText = "DROP TO LOAD";
+    static juce::Font dropLabelFont();
+    static juce::Rectangle<float> getDropLabelPlate (juce::Rectangle<int> bounds);
+
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;

@@ -324,7 +324,7 @@ TEST (LoopPanelFiles, AudioExtensionsAfterTheLastSeparatorOnly)
     }
 }
 
-TEST (LoopPanelLayout, RowsFromTheTopAndTheWaveformBelow)
+TEST (LoopPanelLayout, RowsUnderTheTitleAndTheWaveformBelow)
 {
     DuvaKAudioProcessor processor;
     LoopPanel panel (processor);
@@ -336,29 +336,29 @@ TEST (LoopPanelLayout, RowsFromTheTopAndTheWaveformBelow)
         juce::Rectangle<int> bounds;
     };
     const Case cases[] = {
-        { &panel.loadLoopButton, { 6, 6, 80, 24 } },
-        { &panel.loadStemsButton, { 90, 6, 86, 24 } },
-        { &panel.addReferenceButton, { 180, 6, 100, 24 } },
-        { &panel.reanalyseButton, { 284, 6, 90, 24 } },
-        { &panel.playButton, { 384, 6, 76, 24 } },
-        { &panel.syncToggle, { 464, 6, 58, 24 } },
-        { &panel.separateToggle, { 536, 6, 78, 24 } },
-        { &panel.sensitivityLabel, { 628, 6, 84, 24 } },
-        { &panel.sensitivitySlider, { 712, 6, 220, 24 } },
-        { &panel.quantizeLabel, { 6, 33, 62, 22 } },
-        { &panel.gridCombo, { 68, 33, 64, 22 } },
-        { &panel.strengthLabel, { 140, 33, 56, 22 } },
-        { &panel.strengthSlider, { 196, 33, 90, 22 } },
-        { &panel.swingToggle, { 296, 33, 58, 22 } },
-        { &panel.swingAmountSlider, { 354, 33, 90, 22 } },
-        { &panel.autoQuantizeToggle, { 454, 33, 70, 22 } },
-        { &panel.quantizeNowButton, { 534, 33, 104, 22 } },
-        { &panel.tempoLabel, { 6, 58, 150, 18 } },
-        { &panel.setBpmLabel, { 166, 58, 60, 18 } },
-        { &panel.bpmSlider, { 226, 58, 160, 18 } },
-        { &panel.progressBar, { 394, 58, 120, 18 } },
-        { &panel.statusLabel, { 514, 58, 720, 18 } },
-        { &panel.waveform, { 6, 79, 1228, 105 } },
+        { &panel.loadLoopButton, { 6, 26, 80, 24 } },
+        { &panel.loadStemsButton, { 90, 26, 90, 24 } },
+        { &panel.addReferenceButton, { 184, 26, 110, 24 } },
+        { &panel.reanalyseButton, { 298, 26, 90, 24 } },
+        { &panel.playButton, { 398, 26, 76, 24 } },
+        { &panel.syncToggle, { 478, 26, 58, 24 } },
+        { &panel.separateToggle, { 550, 26, 78, 24 } },
+        { &panel.sensitivityLabel, { 642, 26, 84, 24 } },
+        { &panel.sensitivitySlider, { 726, 26, 220, 24 } },
+        { &panel.quantizeLabel, { 6, 53, 62, 22 } },
+        { &panel.gridCombo, { 68, 53, 64, 22 } },
+        { &panel.strengthLabel, { 140, 53, 56, 22 } },
+        { &panel.strengthSlider, { 196, 53, 90, 22 } },
+        { &panel.swingToggle, { 296, 53, 58, 22 } },
+        { &panel.swingAmountSlider, { 354, 53, 90, 22 } },
+        { &panel.autoQuantizeToggle, { 454, 53, 70, 22 } },
+        { &panel.quantizeNowButton, { 534, 53, 104, 22 } },
+        { &panel.tempoLabel, { 6, 78, 150, 18 } },
+        { &panel.setBpmLabel, { 166, 78, 60, 18 } },
+        { &panel.bpmSlider, { 226, 78, 160, 18 } },
+        { &panel.progressBar, { 394, 78, 120, 18 } },
+        { &panel.statusLabel, { 514, 78, 720, 18 } },
+        { &panel.waveform, { 6, 99, 1228, 85 } },
     };
     for (const auto& c : cases)
     {
