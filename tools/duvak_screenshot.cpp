@@ -2,6 +2,10 @@
 // the README's picture can be refreshed with one command:
 //
 //   xvfb-run -a build/tools/duvak_screenshot docs/window.png [--scale 1.5] [--groove N] [--original]
+//                                            [--synth INST] [--drop]
+//
+// --synth opens the synth editor on the instrument (its index), --drop shows the waveform's
+// drop overlay as while a file is dragged over it.
 //
 // The loop is a factory groove played through the factory kit, written to a temporary WAV and
 // analysed like a loop the user dropped (so the waveform, the hits and the rack are real).
@@ -34,11 +38,13 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
 int run (const juce::StringArray& args)
 {
     if (args.isEmpty() || args[0].startsWith ("-"))
-        return fail ("usage: duvak_screenshot OUT.png [--scale S] [--groove N] [--original]");
+        return fail ("usage: duvak_screenshot OUT.png [--scale S] [--groove N] [--original] [--synth INST] [--drop]");
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
     float scale = 1.0f;
     int groove = 0;
     bool original = false; // the preview on the loaded audio, with the listening hint showing
+    int synth = -1;
+    bool drop = false;
     for (int i = 1; i < args.size(); ++i)
     {
         if (args[i] == "--original")
@@ -47,6 +53,10 @@ int run (const juce::StringArray& args)
             scale = juce::jlimit (0.5f, 2.0f, args[++i].getFloatValue());
         else if (args[i] == "--groove" && i + 1 < args.size())
             groove = args[++i].getIntValue();
+        else if (args[i] == "--synth" && i + 1 < args.size())
+            synth = args[++i].getIntValue();
+        else if (args[i] == "--drop")
+            drop = true;
     }
 
     DuvaKAudioProcessor processor;
@@ -77,6 +87,9 @@ int run (const juce::StringArray& args)
     editor.previewSourceCombo.setSelectedItemIndex (original ? 1 : 0, juce::sendNotificationSync);
     editor.zoomChanged (juce::roundToInt (scale * 100.0f), false); // what the window's wrapper reports
     editor.timerCallback();
+    if (synth >= 0)
+        editor.openSynthEditor (synth);
+    editor.loopPanel.waveform.dropHover = drop;
     for (int i = 0; i < 10; ++i) // let every panel's timer refresh once
         juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
 
