@@ -65,6 +65,10 @@ inline juce::String describe (const juce::Component& c)
         return "button \"" + b->getButtonText() + "\"";
     if (auto* l = dynamic_cast<const juce::Label*> (&c))
         return "label \"" + l->getText() + "\"";
+    if (dynamic_cast<const juce::Slider*> (&c) != nullptr)
+        return "slider at " + c.getBounds().toString();
+    if (dynamic_cast<const juce::ComboBox*> (&c) != nullptr)
+        return "combo box at " + c.getBounds().toString();
     if (! c.getName().isEmpty())
         return c.getName();
     return juce::String (typeid (c).name()) + " at " + c.getBounds().toString();

@@ -27,6 +27,19 @@ namespace
 {
 constexpr float scales[] = { 1.0f, 1.5f };
 
+// The slider's text box as the window's look makes it: the bold face at 12 in the look's colour.
+void expectBoxInTheWindowsLook (juce::Slider& slider, const juce::String& what)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* box = dynamic_cast<juce::Label*> (child))
+        {
+            EXPECT_EQ (box->getFont().getHeight(), 12.0f) << what;
+            EXPECT_EQ (box->findColour (juce::Label::textColourId), juce::Colour (255, 219, 42)) << what;
+            return;
+        }
+    ADD_FAILURE() << what << " has no text box";
+}
+
 void expectReadable (juce::Component& panel, SkeuomorphicLookAndFeel& look, std::vector<layouttest::TextBox> painted = {})
 {
     for (const auto& fault : layouttest::overlappingControls (panel))
@@ -149,6 +162,12 @@ TEST_F (Layout, SynthEditorNamesItsInstrumentAndShowsEveryValue)
 TEST_F (Layout, WindowHeaderAndToolbarKeepApartAndRead)
 {
     DuvaKAudioProcessorEditor editor (processor);
+    // The views made their sliders before they joined the window: the boxes are the window's.
+    expectBoxInTheWindowsLook (editor.masterKnob, "master");
+    expectBoxInTheWindowsLook (editor.inspector.velocitySlider, "inspector velocity");
+    expectBoxInTheWindowsLook (editor.loopPanel.bpmSlider, "loop bpm");
+    expectBoxInTheWindowsLook (editor.slotRack.rows[0]->gainSlider, "row gain");
+
     // The panels are checked on their own; here the window's own controls.
     for (const auto& fault : layouttest::overlappingControls (editor))
         ADD_FAILURE() << fault;
@@ -172,6 +191,7 @@ TEST (SynthEditorHeading, NamesTheInstrumentWhosePatchItEdits)
         ASSERT_NE (editor.synthEditor, nullptr);
         EXPECT_EQ (editor.synthEditor->getHeading(), SynthEditor::headingFor (getInstInfo (inst).name));
         EXPECT_EQ (editor.synthEditor->getTitle(), editor.synthEditor->getHeading()); // what a screen reader says
+        expectBoxInTheWindowsLook (editor.synthEditor->knobs.front()->slider, "synth knob");
 
         // The heading is painted: accent ink where the instrument's name runs, past "SYNTH EDITOR".
         auto& overlay = *editor.synthEditor;
