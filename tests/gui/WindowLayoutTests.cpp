@@ -9,6 +9,7 @@
 #include "editor/EditorFonts.h"
 #include "editor/InspectorPanel.h"
 #include "editor/LoopPanel.h"
+#include "editor/NoteMapPanel.h"
 #include "editor/Palette.h"
 #include "editor/SlotRack.h"
 #include "editor/SlotRow.h"
@@ -140,6 +141,19 @@ TEST_F (Layout, MixerRowShowsItsSampleInfo)
     }
 }
 
+TEST_F (Layout, NoteMapRowsRead)
+{
+    NoteMapPanel panel (processor);
+    InLook inLook (panel, look);
+    panel.setBounds (0, 0, 490, 170);
+    for (int note : { 0, 127, 61 }) // the note names of the ends and a sharp
+    {
+        for (auto& row : panel.rows)
+            row->noteSlider.setValue (note, juce::sendNotificationSync);
+        expectReadable (panel.rowContainer, look);
+    }
+}
+
 TEST_F (Layout, SynthEditorNamesItsInstrumentAndShowsEveryValue)
 {
     // The longest name sets the heading's width; every knob's caption and value box at the ends
@@ -174,6 +188,30 @@ TEST_F (Layout, WindowHeaderAndToolbarKeepApartAndRead)
     for (float scale : scales)
         for (const auto& fault : layouttest::textsNotFitting (editor, editor.lookAndFeel, scale))
             ADD_FAILURE() << fault;
+}
+
+TEST_F (Layout, EveryKitAndGrooveNameFitsItsBrowser)
+{
+    // The item combo boxes show one genre at a time: every factory name is measured in them.
+    DuvaKAudioProcessorEditor editor (processor);
+    auto check = [&] (juce::ComboBox& combo, const juce::StringArray& names)
+    {
+        std::vector<layouttest::TextBox> boxes;
+        combo.clear (juce::dontSendNotification);
+        for (int i = 0; i < names.size(); ++i)
+            combo.addItem (names[i], i + 1);
+        layouttest::collectTextBoxes (combo, editor.lookAndFeel, boxes);
+        for (float scale : scales)
+            for (const auto& t : boxes)
+                EXPECT_TRUE (layouttest::fits (t, scale)) << t.what << " x" << scale;
+    };
+    juce::StringArray kits, grooves;
+    for (const auto& k : processor.factoryKits)
+        kits.add (k.name);
+    for (const auto& g : processor.factoryGrooves)
+        grooves.add (g.name);
+    check (editor.kitCombo, kits);
+    check (editor.grooveCombo, grooves);
 }
 
 //==============================================================================
