@@ -1,6 +1,6 @@
 // The host's saved state: the parameters, the sound setup of the twenty slots, the quantize
-// settings, the lanes and the hits with the path of their loop. No audio is stored; the loop is
-// read again from its path. Everything read is untrusted: a hostile or damaged blob must never
+// settings, the lanes, the hits with the path of their loop and the paths of the slots' sample
+// files. No audio is stored; the loop and the samples are read again from their paths. Everything read is untrusted: a hostile or damaged blob must never
 // put a value outside its range (or a NaN) into the engine, the parameters or the document.
 
 #include "core/DuvaKAudioProcessor.h"
@@ -240,6 +240,10 @@ void DuvaKAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         e->setAttribute ("user", flag (h.userEdited));
     }
 
+    // Only when some bank has files: a state without samples stays as it always was.
+    if (std::any_of (sampleSources.begin(), sampleSources.end(), [] (const auto& b) { return ! b.empty(); }))
+        writeSamplesXml (*root.createNewChildElement ("Samples"), sampleSources);
+
     copyXmlToBinary (root, destData);
 }
 
@@ -313,6 +317,9 @@ void DuvaKAudioProcessor::setStateInformation (const void* data, int sizeInBytes
         // marked edited counts, so a groove does not silently replace restored work.
         hitsEditedByHand = std::any_of (result.hits.begin(), result.hits.end(), [] (const Hit& h) { return h.userEdited; });
     }
+
+    if (const auto* samplesXml = root->getChildByName ("Samples"))
+        restoreSampleBanks (*samplesXml);
 
     viewZoom = 1.0;
     viewOffset = 0.0;
