@@ -23,7 +23,7 @@ juce::String reasonFileGaveNoAudio (const juce::File& file)
         return "not found";
     if (! isRegularFile (file))
         return "not a file";
-    return "could not be read as audio";
+    return "unreadable as audio";
 }
 } // namespace
 

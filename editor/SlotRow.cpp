@@ -160,6 +160,7 @@ SlotRow::SlotRow (DuvaKAudioProcessor& p, int instrument)
     infoLabel.setFont (getBodyFont (10.5f));
     infoLabel.setColour (juce::Label::textColourId, Palette::dim);
     infoLabel.setJustificationType (juce::Justification::centredLeft);
+    infoLabel.setBorderSize ({ 0, 5, 0, 5 }); // room for a second line where a message needs it
     addAndMakeVisible (infoLabel);
 
     syncFromProcessor();
@@ -317,8 +318,10 @@ juce::String SlotRow::describeSampleProblems (const std::vector<SampleProblem>& 
 {
     if (problems.empty())
         return {};
+    // The reason first: the row is narrow, and the tooltip holds the whole path.
     const auto& first = problems.front();
-    juce::String text = juce::File (first.path).getFileName() + " " + first.reason;
+    juce::String text = first.reason.substring (0, 1).toUpperCase() + first.reason.substring (1) + ": "
+                        + juce::File (first.path).getFileName();
     if (problems.size() > 1)
         text << " (+" << (int) problems.size() - 1 << " more)";
     return text;

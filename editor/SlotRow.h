@@ -34,7 +34,7 @@ public:
     static bool isAudioFileName (const juce::String& path);
     // "1 sample", "3 samples, velocity-layered", or empty without a bank.
     static juce::String describeBank (const SampleBank* bank);
-    // The first saved sample file that did not load and why ("kick.wav not found"), with the
+    // The first saved sample file that did not load and why ("Not found: kick.wav"), with the
     // count of the others; empty when there is none.
     static juce::String describeSampleProblems (const std::vector<SampleProblem>& problems);
 

@@ -163,7 +163,7 @@ TEST_F (SlotSampleState, MissingOrUnreadableFilesAreNamedAndTheSlotStillSounds)
     const auto snareProblems = restored.getSampleProblems (Inst::Snare);
     ASSERT_EQ (snareProblems.size(), 1u);
     EXPECT_EQ (snareProblems[0].path, hard.getFullPathName());
-    EXPECT_EQ (snareProblems[0].reason, "could not be read as audio");
+    EXPECT_EQ (snareProblems[0].reason, "unreadable as audio");
 
     // The snare plays the layer that loaded, over the range it was saved with.
     const auto snare = restored.engine.slots[Inst::Snare].bank.load();
