@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 namespace
 {
@@ -32,15 +31,6 @@ int instOrOther (const juce::String& key)
 {
     const int inst = instFromKey (key);
     return inst == Inst::None ? Inst::Other : inst;
-}
-
-// Only a regular file is read: a device or a pipe named by a hostile state could block for ever.
-bool isLoadableFile (const juce::File& file)
-{
-    if (file == juce::File())
-        return false;
-    std::error_code ec;
-    return std::filesystem::is_regular_file (std::filesystem::path (file.getFullPathName().toStdString()), ec);
 }
 
 // Non-finite parameter values would reach the audio thread unchecked (the parameter's own
@@ -300,7 +290,7 @@ void DuvaKAudioProcessor::setStateInformation (const void* data, int sizeInBytes
 
         // Without the stored loop, the previous loop and stems go too: a later re-analysis must
         // not analyse a different loop under the restored hits.
-        const auto data = isLoadableFile (sourceFile) ? Engine::loadSampleFile (sourceFile) : nullptr;
+        const auto data = isRegularFile (sourceFile) ? Engine::loadSampleFile (sourceFile) : nullptr;
         if (data != nullptr && data->buffer.getNumSamples() > 0)
         {
             analysisInput.mix.makeCopyOf (data->buffer);

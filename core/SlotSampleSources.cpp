@@ -4,19 +4,9 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace
 {
-// Only a regular file is opened: a device or a pipe named by a hostile state could block the
-// decoder for ever.
-bool isRegularFile (const juce::File& file)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file (std::filesystem::path (file.getFullPathName().toStdString()), ec);
-}
-
 juce::String reasonFileGaveNoAudio (const juce::File& file)
 {
     if (! file.exists())
