@@ -3,6 +3,8 @@
 
 #include "core/DuvaKAudioProcessor.h"
 
+#include <algorithm>
+
 BankHolder& DuvaKAudioProcessor::bankOf (int target) noexcept
 {
     Slot& slot = engine.slots[slotOfTarget (target)];
