@@ -11,9 +11,11 @@ juce::File ownFolder()
     return platform::getTempFolder().getChildFile (ownFolderName);
 }
 
+// Someone else's folder, or a link planted in a shared temporary folder, is neither written
+// into nor cleaned: the clean-up would delete files wherever the link points.
 bool isUsableFolder (const juce::File& folder)
 {
-    return folder.isDirectory() && folder.hasWriteAccess();
+    return platform::isOwnRealFolder (folder) && folder.hasWriteAccess();
 }
 } // namespace
 
@@ -27,7 +29,7 @@ juce::File getDragFileFolder()
 
 int removeStaleDragFiles (const juce::File& folder, juce::Time now)
 {
-    if (! folder.isDirectory())
+    if (! platform::isOwnRealFolder (folder))
         return 0;
 
     const juce::Time cutoff = now - juce::RelativeTime::days (dragFileDays);

@@ -16,7 +16,8 @@ juce::File getDragFileFolder();
 constexpr int dragFileDays = 7;
 
 // Deletes the MIDI and WAV files directly in the folder whose modification time lies more than
-// dragFileDays before now; subfolders, other files and younger ones stay. Returns how many went.
+// dragFileDays before now; subfolders, other files and younger ones stay. Nothing goes unless
+// the folder is a real folder of this user (platform::isOwnRealFolder). Returns how many went.
 int removeStaleDragFiles (const juce::File& folder, juce::Time now);
 
 // removeStaleDragFiles on the plug-in's own folder (never the bare temporary folder, whose

@@ -97,6 +97,23 @@ TEST_F (DragFiles, CleanUpRemovesOnlyDragFilesOlderThanAWeek)
     EXPECT_EQ (removeStaleDragFiles (folder.getChildFile ("missing"), juce::Time::getCurrentTime()), 0);
 }
 
+// Another user of a shared temporary folder may plant a link under the plug-in's folder name:
+// the clean-up must not follow it into wherever it points.
+TEST_F (DragFiles, CleanUpNeverFollowsALinkToAnotherFolder)
+{
+    const juce::File target = folder.getChildFile ("someone's music");
+    ASSERT_TRUE (target.createDirectory().wasOk());
+    const juce::File song = writeAged (target, "old song.wav", 30.0);
+    const juce::File link = folder.getChildFile ("link");
+    ASSERT_TRUE (target.createSymbolicLink (link, true));
+
+    EXPECT_FALSE (platform::isOwnRealFolder (link));
+    EXPECT_EQ (removeStaleDragFiles (link, juce::Time::getCurrentTime()), 0);
+    EXPECT_TRUE (song.existsAsFile());
+    EXPECT_FALSE (platform::isOwnRealFolder (song));
+    EXPECT_TRUE (platform::isOwnRealFolder (target));
+}
+
 // A new plug-in instance cleans its own folder, never the shared temporary folder around it.
 TEST_F (DragFiles, ANewProcessorCleansItsOwnFolderOnly)
 {
