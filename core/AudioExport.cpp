@@ -1,8 +1,8 @@
 #include "core/AudioExport.h"
 
+#include "core/DragFileFolder.h"
 #include "core/MidiExport.h"
 #include "core/SafeFileWrite.h"
-#include "platform/Platform.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -64,6 +64,7 @@ void copySlotSettings (const Slot& source, Slot& destination)
     destination.mute.store (source.mute.load (relaxed), relaxed);
     destination.solo.store (source.solo.load (relaxed), relaxed);
     destination.velSense.store (source.velSense.load (relaxed), relaxed);
+    destination.synthStandsIn.store (source.synthStandsIn.load (relaxed), relaxed);
 
     for (size_t k = 0; k < std::size (source.extras); ++k)
     {
@@ -155,7 +156,7 @@ juce::String resynthExportBaseName (const juce::File& sourceFile)
 juce::String exportWavToTempFile (const juce::AudioBuffer<float>& audio, double sampleRate,
                                   const juce::String& baseName)
 {
-    const juce::File file = createUniqueExportFile (platform::getTempFolder(), baseName, ".wav");
+    const juce::File file = createUniqueExportFile (getDragFileFolder(), baseName, ".wav");
     if (file == juce::File())
         return {};
 

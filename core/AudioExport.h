@@ -47,7 +47,7 @@ bool writeWavFile (const juce::AudioBuffer<float>& audio, double sampleRate, con
 // The drag-out name of a bounce: the export base name followed by " (resynth)".
 juce::String resynthExportBaseName (const juce::File& sourceFile);
 
-// Writes a uniquely named ".wav" in the temporary folder for dragging out; its full path, or
+// Writes a uniquely named ".wav" in the drag-file folder for dragging out; its full path, or
 // an empty string when writing failed.
 juce::String exportWavToTempFile (const juce::AudioBuffer<float>& audio, double sampleRate,
                                   const juce::String& baseName);

@@ -1,5 +1,7 @@
 #include "core/DuvaKAudioProcessor.h"
 
+#include "core/DragFileFolder.h"
+
 #include "engine/FactoryPatches.h"
 
 DuvaKAudioProcessor::DuvaKAudioProcessor()
@@ -18,6 +20,7 @@ DuvaKAudioProcessor::DuvaKAudioProcessor()
     resetNoteMap (noteMap);
     for (bool& lane : lanes)
         lane = true;
+    removeOwnStaleDragFiles();
     startTimer (33);
 }
 

@@ -5,7 +5,6 @@
 // the analysis.
 
 #include "model/DocumentRecords.h"
-#include "core/DragFileHistory.h"
 #include "core/FactoryGrooves.h"
 #include "core/Groove.h"
 #include "engine/Kit.h"
@@ -14,6 +13,7 @@
 #include "analysis/AnalysisTypes.h"
 #include "analysis/KnnClassifier.h"
 #include "core/PreviewSnapshots.h"
+#include "core/SlotSampleSources.h"
 #include "engine/Engine.h"
 #include "engine/SharedSnapshot.h"
 #include "platform/Platform.h"
@@ -111,6 +111,15 @@ public:
     // `done` must guard whatever it refers to.
     void setSlotSamplesInBackground (int slot, const juce::Array<juce::File>& files,
                                      std::function<void (bool loaded)> done);
+    // The same for one of the slot's three extra layers (0..2), whose bank plays when the
+    // layer's kind is not the patch.
+    bool setLayerSamples (int slot, int layer, const juce::Array<juce::File>& files);
+    // The sample files the slot (its own bank or its layers') was saved with that the last
+    // restore could not load, each with the reason. A slot in Sample mode left without any
+    // bank by them plays its synth patch meanwhile (see Slot::synthStandsIn).
+    std::vector<SampleProblem> getSampleProblems (int slot) const;
+    // Whether sample files named by a restored state are still decoding.
+    bool isRestoringSamples() const noexcept { return restoringBanks > 0; }
     // Snaps every hit to the grid (nothing without a grid).
     void quantizeAllHits();
     // Whether applying a groove would throw away work: a loaded loop (or stems), or hits the
@@ -189,8 +198,6 @@ public:
     // The bounce as a 24-bit WAV at the host rate (44100 before one is known).
     bool exportAudio (const juce::File& target);
     juce::String exportAudioForDrag();
-    // Deletes this instance's drag files but the newest (the editor closes).
-    void pruneDragFiles() { dragFiles.keepNewestOnly(); }
 
     //==============================================================================
     // Slot parameters, by instrument and suffix (ParamIds::mode ...).
@@ -235,7 +242,6 @@ public:
     SnapshotHolder<PreviewSet> previewSet;        // empty until the first rebuild
     SnapshotHolder<PreviewAudioSet> previewAudio;
     int eventCounter = 0;
-    DragFileHistory dragFiles;
     int nextHitId = 1;
     std::atomic<bool> playing { false };
     std::atomic<int> previewOriginal { 1 }; // 1: the preview plays the loaded audio
@@ -276,9 +282,18 @@ private:
 
     const ParameterPointers params; // cached once; read by the audio thread
 
-    // Background sample decoding (message thread): the newest request per slot wins.
-    bool installSlotLayers (int slot, std::vector<VelocityLayer> layers);
-    std::array<std::uint32_t, numInstruments> slotSampleRequests {};
+    // Background sample decoding (message thread): the newest request per bank wins.
+    bool installBank (int target, std::vector<VelocityLayer> layers);
+    BankHolder& bankOf (int target) noexcept;
+    // Decodes the banks a restored "Samples" element names, in the background.
+    void restoreSampleBanks (const juce::XmlElement& samples);
+    void finishBankRestore (int target, std::uint32_t request, LoadedSampleBank loaded);
+    std::array<std::uint32_t, numBankTargets> bankRequests {};
+    // The files behind each bank, as the state saves them: the installed files, or what a
+    // restore asked for (files that are missing included, so a save does not lose them).
+    std::vector<StoredSampleBank> sampleSources = std::vector<StoredSampleBank> ((size_t) numBankTargets);
+    std::array<std::vector<SampleProblem>, numBankTargets> sampleProblems;
+    int restoringBanks = 0;
     std::shared_ptr<int> lifetimeToken = std::make_shared<int> (0); // callbacks check it is alive
     std::unique_ptr<juce::ThreadPool> sampleDecoder;                 // created on first use
 

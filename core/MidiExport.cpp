@@ -1,8 +1,8 @@
 #include "core/MidiExport.h"
 
+#include "core/DragFileFolder.h"
 #include "core/SafeFileWrite.h"
 #include "dsp/XorshiftRng.h"
-#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +57,7 @@ double midiExportTempo (double bpm) noexcept
 }
 
 juce::MidiFile buildMidiFile (const std::vector<Hit>& hits, const NoteMap& notes, double bpm,
-                              const QuantizeSettings& q)
+                              const QuantizeSettings& q, double loopBeats)
 {
     const double tempo = midiExportTempo (bpm);
     const int ticksPerQuarter = validTicksPerQuarter (q.ticksPerQuarter);
@@ -109,6 +109,13 @@ juce::MidiFile buildMidiFile (const std::vector<Hit>& hits, const NoteMap& notes
 
     track.updateMatchedPairs();
     track.sort();
+
+    // Without its own end-of-track event the writer ends the track at the last note-off, short
+    // of the loop's length: a sequencer looping the file would then shorten every repeat.
+    const double loopTicks = std::isfinite (loopBeats) && loopBeats > 0.0
+                                 ? std::min (std::round (loopBeats * ticksPerQuarter), maxTick)
+                                 : 0.0;
+    track.addEvent (juce::MidiMessage::endOfTrack(), std::max (loopTicks, track.getEndTime()));
     file.addTrack (track);
     return file;
 }
@@ -119,13 +126,14 @@ bool writeMidiFile (const juce::MidiFile& midi, const juce::File& target)
 }
 
 juce::String exportMidiToTempFile (const std::vector<Hit>& hits, const NoteMap& notes, double bpm,
-                                   const QuantizeSettings& settings, const juce::String& baseName)
+                                   const QuantizeSettings& settings, const juce::String& baseName,
+                                   double loopBeats)
 {
-    const juce::File file = createUniqueExportFile (platform::getTempFolder(), baseName, ".mid");
+    const juce::File file = createUniqueExportFile (getDragFileFolder(), baseName, ".mid");
     if (file == juce::File())
         return {};
 
-    if (writeMidiFile (buildMidiFile (hits, notes, bpm, settings), file))
+    if (writeMidiFile (buildMidiFile (hits, notes, bpm, settings, loopBeats), file))
         return file.getFullPathName();
 
     file.deleteFile();

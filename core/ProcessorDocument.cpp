@@ -222,16 +222,18 @@ bool DuvaKAudioProcessor::setSlotSamples (int slot, const juce::Array<juce::File
 {
     if (slot < 0 || slot >= numInstruments)
         return false;
-    ++slotSampleRequests[(size_t) slot]; // a background decode still running is superseded
-    return installSlotLayers (slot, Engine::loadVelocityLayers (files));
+    const int target = bankTarget (slot);
+    ++bankRequests[(size_t) target]; // a background decode still running is superseded
+    return installBank (target, Engine::loadVelocityLayers (files));
 }
 
-bool DuvaKAudioProcessor::installSlotLayers (int slot, std::vector<VelocityLayer> layers)
+bool DuvaKAudioProcessor::setLayerSamples (int slot, int layer, const juce::Array<juce::File>& files)
 {
-    if (layers.empty())
+    if (slot < 0 || slot >= numInstruments || layer < 0 || layer >= banksPerSlot - 1)
         return false;
-    engine.slots[slot].bank.store (std::make_shared<const Engine::SampleBank> (std::move (layers)));
-    return true;
+    const int target = bankTarget (slot, layer);
+    ++bankRequests[(size_t) target];
+    return installBank (target, Engine::loadVelocityLayers (files));
 }
 
 void DuvaKAudioProcessor::setSlotSamplesInBackground (int slot, const juce::Array<juce::File>& files,
@@ -244,22 +246,23 @@ void DuvaKAudioProcessor::setSlotSamplesInBackground (int slot, const juce::Arra
         return;
     }
 
-    const std::uint32_t request = ++slotSampleRequests[(size_t) slot];
+    const int target = bankTarget (slot);
+    const std::uint32_t request = ++bankRequests[(size_t) target];
     if (sampleDecoder == nullptr)
         sampleDecoder = std::make_unique<juce::ThreadPool> (1);
 
     std::weak_ptr<int> alive = lifetimeToken;
-    sampleDecoder->addJob ([this, slot, files, request, alive, done = std::move (done)]() mutable
+    sampleDecoder->addJob ([this, target, files, request, alive, done = std::move (done)]() mutable
     {
         // The same decoding as the synchronous form, so the bank comes out identical.
         auto layers = std::make_shared<std::vector<VelocityLayer>> (Engine::loadVelocityLayers (files));
         // The handler moves on with the layers, so the worker keeps nothing of the caller's.
-        juce::MessageManager::callAsync ([this, slot, request, alive, done = std::move (done), layers]
+        juce::MessageManager::callAsync ([this, target, request, alive, done = std::move (done), layers]
         {
             if (alive.expired())
                 return;
-            const bool current = slotSampleRequests[(size_t) slot] == request;
-            const bool loaded = current && installSlotLayers (slot, std::move (*layers));
+            const bool current = bankRequests[(size_t) target] == request;
+            const bool loaded = current && installBank (target, std::move (*layers));
             if (done)
                 done (loaded);
         });

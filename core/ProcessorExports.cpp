@@ -6,15 +6,13 @@
 
 bool DuvaKAudioProcessor::exportMidi (const juce::File& target, const QuantizeSettings& settings)
 {
-    return writeMidiFile (buildMidiFile (result.hits, noteMap, result.bpm, settings), target);
+    return writeMidiFile (buildMidiFile (result.hits, noteMap, result.bpm, settings, result.loopBeats), target);
 }
 
 juce::String DuvaKAudioProcessor::exportMidiForDrag (const QuantizeSettings& settings)
 {
-    const juce::String path = exportMidiToTempFile (result.hits, noteMap, result.bpm, settings, exportBaseName (sourceFile));
-    if (path.isNotEmpty())
-        dragFiles.add (juce::File (path));
-    return path;
+    return exportMidiToTempFile (result.hits, noteMap, result.bpm, settings, exportBaseName (sourceFile),
+                                 result.loopBeats);
 }
 
 juce::AudioBuffer<float> DuvaKAudioProcessor::renderResynth (double sampleRate)
@@ -31,8 +29,5 @@ bool DuvaKAudioProcessor::exportAudio (const juce::File& target)
 juce::String DuvaKAudioProcessor::exportAudioForDrag()
 {
     const double rate = bounceSampleRate (getSampleRate());
-    const juce::String path = exportWavToTempFile (renderResynth (rate), rate, resynthExportBaseName (sourceFile));
-    if (path.isNotEmpty())
-        dragFiles.add (juce::File (path));
-    return path;
+    return exportWavToTempFile (renderResynth (rate), rate, resynthExportBaseName (sourceFile));
 }

@@ -1,6 +1,6 @@
 // The host's saved state: the parameters, the sound setup of the twenty slots, the quantize
-// settings, the lanes and the hits with the path of their loop. No audio is stored; the loop is
-// read again from its path. Everything read is untrusted: a hostile or damaged blob must never
+// settings, the lanes, the hits with the path of their loop and the paths of the slots' sample
+// files. No audio is stored; the loop and the samples are read again from their paths. Everything read is untrusted: a hostile or damaged blob must never
 // put a value outside its range (or a NaN) into the engine, the parameters or the document.
 
 #include "core/DuvaKAudioProcessor.h"
@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 namespace
 {
@@ -32,15 +31,6 @@ int instOrOther (const juce::String& key)
 {
     const int inst = instFromKey (key);
     return inst == Inst::None ? Inst::Other : inst;
-}
-
-// Only a regular file is read: a device or a pipe named by a hostile state could block for ever.
-bool isLoadableFile (const juce::File& file)
-{
-    if (file == juce::File())
-        return false;
-    std::error_code ec;
-    return std::filesystem::is_regular_file (std::filesystem::path (file.getFullPathName().toStdString()), ec);
 }
 
 // Non-finite parameter values would reach the audio thread unchecked (the parameter's own
@@ -240,6 +230,10 @@ void DuvaKAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         e->setAttribute ("user", flag (h.userEdited));
     }
 
+    // Only when some bank has files: a state without samples stays as it always was.
+    if (std::any_of (sampleSources.begin(), sampleSources.end(), [] (const auto& b) { return ! b.empty(); }))
+        writeSamplesXml (*root.createNewChildElement ("Samples"), sampleSources);
+
     copyXmlToBinary (root, destData);
 }
 
@@ -296,7 +290,7 @@ void DuvaKAudioProcessor::setStateInformation (const void* data, int sizeInBytes
 
         // Without the stored loop, the previous loop and stems go too: a later re-analysis must
         // not analyse a different loop under the restored hits.
-        const auto data = isLoadableFile (sourceFile) ? Engine::loadSampleFile (sourceFile) : nullptr;
+        const auto data = isRegularFile (sourceFile) ? Engine::loadSampleFile (sourceFile) : nullptr;
         if (data != nullptr && data->buffer.getNumSamples() > 0)
         {
             analysisInput.mix.makeCopyOf (data->buffer);
@@ -313,6 +307,9 @@ void DuvaKAudioProcessor::setStateInformation (const void* data, int sizeInBytes
         // marked edited counts, so a groove does not silently replace restored work.
         hitsEditedByHand = std::any_of (result.hits.begin(), result.hits.end(), [] (const Hit& h) { return h.userEdited; });
     }
+
+    if (const auto* samplesXml = root->getChildByName ("Samples"))
+        restoreSampleBanks (*samplesXml);
 
     viewZoom = 1.0;
     viewOffset = 0.0;

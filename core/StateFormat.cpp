@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace
 {
@@ -169,4 +171,14 @@ void writePatchXml (juce::XmlElement& patch, const SynthPatch& values)
 {
     for (int i = 0; i < numSynthParams; ++i)
         patch.setAttribute (getSynthParamSpec (i).id, (double) values[i]);
+}
+
+bool isRegularFile (const juce::File& file)
+{
+    if (file == juce::File())
+        return false;
+    // From UTF-8 explicitly: a narrow string would go through the ANSI code page on Windows and
+    // miss every path with a character outside it.
+    std::error_code ec;
+    return std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toStdString()), ec);
 }

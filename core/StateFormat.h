@@ -30,6 +30,10 @@ int readInteger (const juce::XmlElement& e, juce::StringRef name, int fallback, 
 // True when the text's first character after white space is 1, t, T, y or Y.
 bool readFlag (const juce::XmlElement& e, juce::StringRef name, bool fallback);
 
+// Whether the path names a regular file. Files a state names are opened only then: a device or
+// a pipe named by a hostile state could block the reader for ever.
+bool isRegularFile (const juce::File& file);
+
 // A "Patch" element: each parameter id present with a finite value replaces start's value,
 // then every value is clamped into its range and integer rows are rounded.
 SynthPatch readPatchXml (const juce::XmlElement& patch, SynthPatch start);

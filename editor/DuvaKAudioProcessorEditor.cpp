@@ -75,7 +75,6 @@ DuvaKAudioProcessorEditor::~DuvaKAudioProcessorEditor()
 {
     processor.removeListener (this);
     stopTimer();
-    processor.pruneDragFiles(); // the newest stays: a host may still be reading it
     setLookAndFeel (nullptr);
 }
 

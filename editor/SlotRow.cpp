@@ -316,11 +316,46 @@ void SlotRow::samplesLoaded (bool loaded)
     repaint();
 }
 
+juce::String SlotRow::describeSampleProblems (const std::vector<SampleProblem>& problems)
+{
+    if (problems.empty())
+        return {};
+    // The reason first: the row is narrow, and the tooltip holds the whole path.
+    const auto& first = problems.front();
+    juce::String text = first.reason.substring (0, 1).toUpperCase() + first.reason.substring (1) + ": "
+                        + juce::File (first.path).getFileName();
+    if (problems.size() > 1)
+        text << " (+" << (int) problems.size() - 1 << " more)";
+    return text;
+}
+
 void SlotRow::syncFromProcessor()
 {
     rollButton.setToggleState (processor.lanes[inst], juce::dontSendNotification);
-    const auto bank = processor.engine.slots[inst].bank.load();
-    infoLabel.setText (describeBank (bank.get()), juce::dontSendNotification);
+
+    // A saved sample that did not come back is said on the row it belongs to, in full in the
+    // tooltip, for as long as the slot plays without it.
+    const auto problems = processor.getSampleProblems (inst);
+    juce::String text, tooltip;
+    if (problems.empty())
+    {
+        text = describeBank (processor.engine.slots[inst].bank.load().get());
+    }
+    else
+    {
+        text = describeSampleProblems (problems);
+        tooltip = "Samples that could not be loaded:";
+        for (const auto& p : problems)
+            tooltip << "\n" << p.path << ": " << p.reason;
+        if (processor.engine.slots[inst].synthStandsIn.load())
+            tooltip << "\nThe synth plays in their place until samples are dropped here.";
+    }
+    if (infoLabel.getText() != text || infoLabel.getTooltip() != tooltip)
+    {
+        infoLabel.setText (text, juce::dontSendNotification);
+        infoLabel.setTooltip (tooltip);
+        infoLabel.setColour (juce::Label::textColourId, problems.empty() ? Palette::dim : Palette::accent);
+    }
 }
 
 void SlotRow::synthClicked()

@@ -34,6 +34,9 @@ public:
     static bool isAudioFileName (const juce::String& path);
     // "1 sample", "3 samples, velocity-layered", or empty without a bank.
     static juce::String describeBank (const SampleBank* bank);
+    // The first saved sample file that did not load and why ("Not found: kick.wav"), with the
+    // count of the others; empty when there is none.
+    static juce::String describeSampleProblems (const std::vector<SampleProblem>& problems);
 
     std::function<void (int inst)> onOpenSynth;
     DuvaKAudioProcessor& processor;

@@ -134,7 +134,9 @@ void Engine::triggerSlot (int slot, float velocity, int variation) noexcept
     const float gainDb = s.gainDb.load (std::memory_order_relaxed);
     const float gain = gainDb > -100.0f ? std::pow (10.0f, std::min (gainDb, maxGainDb) * 0.05f) : 0.0f;
     const float pan = clampedPan (s.pan.load (std::memory_order_relaxed));
-    const int mode = s.mode.load (std::memory_order_relaxed);
+    int mode = s.mode.load (std::memory_order_relaxed);
+    if (mode == SlotMode::Sample && s.synthStandsIn.load (std::memory_order_relaxed))
+        mode = SlotMode::Synth;
 
     if (mode == SlotMode::Synth || mode == SlotMode::Hybrid)
     {

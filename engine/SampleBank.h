@@ -16,6 +16,7 @@ struct SampleData
     juce::AudioBuffer<float> buffer; // one or two channels, at least one frame
     double sampleRate = 44100.0;     // the file's own rate
     juce::String name;               // file name with extension, no folder
+    juce::String path;               // full path of the file it was read from (saved with the state)
 };
 
 struct VelocityLayer

@@ -122,6 +122,7 @@ std::shared_ptr<SampleData> loadMp3 (const juce::File& file)
     zeroCorruptValues (data->buffer);
     data->sampleRate = rate;
     data->name = file.getFileName();
+    data->path = file.getFullPathName();
     return data;
 }
 } // namespace
@@ -188,6 +189,7 @@ std::shared_ptr<SampleData> Engine::loadSampleFile (const juce::File& file)
         zeroCorruptValues (data->buffer);
         data->sampleRate = rate;
         data->name = file.getFileName();
+        data->path = file.getFullPathName();
         return data;
     }
     catch (const std::bad_alloc&)

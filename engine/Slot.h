@@ -92,6 +92,9 @@ struct Slot
     std::atomic<bool> mute { false };
     std::atomic<bool> solo { false };
     std::atomic<float> velSense { 1.0f }; // 0 plays every hit at full velocity
+    // Sample mode plays the patch instead: the samples the slot was saved with could not be
+    // loaded, and a silent instrument would hide that. Cleared when a bank is installed.
+    std::atomic<bool> synthStandsIn { false };
     ExtraLayer extras[3];
 };
 

@@ -8,6 +8,9 @@
  #define WIN32_LEAN_AND_MEAN
  #define NOMINMAX
  #include <windows.h>
+#else
+ #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 namespace platform
@@ -48,6 +51,19 @@ void setUserDataRootForTesting (const juce::File& folder)
 juce::File getTempFolder()
 {
     return juce::File::getSpecialLocation (juce::File::tempDirectory);
+}
+
+bool isOwnRealFolder (const juce::File& folder)
+{
+    if (folder == juce::File() || folder.isSymbolicLink() || ! folder.isDirectory())
+        return false;
+#if JUCE_WINDOWS
+    return true; // the temporary folder is the user's own
+#else
+    struct stat info {};
+    return lstat (folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode)
+           && info.st_uid == geteuid();
+#endif
 }
 
 #if JUCE_WINDOWS

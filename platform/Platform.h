@@ -18,6 +18,10 @@ void setUserDataRootForTesting (const juce::File& folder);
 // The folder for temporary files (drag-out exports).
 juce::File getTempFolder();
 
+// Whether the path is a real folder (not a link to one) that the current user owns. A folder
+// in a temporary folder that other users share may have been put there by one of them.
+bool isOwnRealFolder (const juce::File& folder);
+
 // A monotonic clock in ticks, and the number of ticks per second.
 std::int64_t getHighResolutionTicks() noexcept;
 std::int64_t getHighResolutionTicksPerSecond() noexcept;

@@ -2,14 +2,15 @@
 // the README's picture can be refreshed with one command:
 //
 //   xvfb-run -a build/tools/duvak_screenshot docs/window.png [--scale 1.5] [--groove N] [--original]
-//                                            [--synth INST] [--drop]
+//                                            [--synth INST] [--drop] [--state saved.bin]
 //
 // --synth opens the synth editor on the instrument (its index), --drop shows the waveform's
-// drop overlay as while a file is dragged over it.
+// drop overlay as while a file is dragged over it, --state restores a saved state first.
 //
 // The loop is a factory groove played through the factory kit, written to a temporary WAV and
 // analysed like a loop the user dropped (so the waveform, the hits and the rack are real).
-// Exits with 2 and a message when the analysis or the image fails.
+// A saved plug-in state (--state) is restored first, so its slot setup and samples show under
+// the analysed loop. Exits with 2 and a message when the analysis or the image fails.
 
 #include "core/DuvaKAudioProcessor.h"
 #include "editor/DuvaKAudioProcessorEditor.h"
@@ -38,13 +39,14 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
 int run (const juce::StringArray& args)
 {
     if (args.isEmpty() || args[0].startsWith ("-"))
-        return fail ("usage: duvak_screenshot OUT.png [--scale S] [--groove N] [--original] [--synth INST] [--drop]");
+        return fail ("usage: duvak_screenshot OUT.png [--scale S] [--groove N] [--original] [--synth INST] [--drop] [--state FILE]");
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
     float scale = 1.0f;
     int groove = 0;
     bool original = false; // the preview on the loaded audio, with the listening hint showing
     int synth = -1;
     bool drop = false;
+    juce::File state;
     for (int i = 1; i < args.size(); ++i)
     {
         if (args[i] == "--original")
@@ -57,9 +59,21 @@ int run (const juce::StringArray& args)
             synth = args[++i].getIntValue();
         else if (args[i] == "--drop")
             drop = true;
+        else if (args[i] == "--state" && i + 1 < args.size())
+            state = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
     }
 
     DuvaKAudioProcessor processor;
+    if (state != juce::File())
+    {
+        juce::MemoryBlock data;
+        if (! state.loadFileAsData (data))
+            return fail ("could not read the state file");
+        processor.setStateInformation (data.getData(), (int) data.getSize());
+        const auto until = juce::Time::getMillisecondCounter() + 60000u;
+        while (processor.isRestoringSamples() && juce::Time::getMillisecondCounter() < until)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
     if (processor.factoryGrooves.empty())
         return fail ("no factory grooves");
     groove = juce::jlimit (0, (int) processor.factoryGrooves.size() - 1, groove);

@@ -3,6 +3,7 @@
 // dialogs never outlive the editor. No real chooser, dialog or drag is opened, except one
 // asynchronous dialog that the editor must close as it goes.
 
+#include "core/DragFileFolder.h"
 #include "editor/DuvaKAudioProcessorEditor.h"
 #include "editor/EditorDialogs.h"
 #include "editor/ExternalFileDrag.h"
@@ -222,7 +223,7 @@ TEST_F (ExportControls, HandlesWriteTheirFilesOnlyWithHits)
     const juce::File midiFile (midi.makeFile());
     madeForDrag.push_back (midiFile);
     EXPECT_TRUE (midiFile.existsAsFile());
-    EXPECT_EQ (midiFile.getParentDirectory(), platform::getTempFolder());
+    EXPECT_EQ (midiFile.getParentDirectory(), getDragFileFolder());
     EXPECT_TRUE (midiFile.getFileName().startsWith ("DUVA-K Export_"));
     EXPECT_EQ (countNotes (midiFile), 2);
     const juce::File audioFile (audio.makeFile());
@@ -284,7 +285,9 @@ TEST_F (ExportControls, ADragThatEndsAfterTheEditorClosedTouchesNothing)
     SUCCEED();
 }
 
-TEST_F (ExportControls, OlderDragFilesGoAndTheNewestStaysWhenTheEditorCloses)
+// A host may play a dropped file from where it lies: neither a later drag nor closing the window
+// takes an earlier drag's file away.
+TEST_F (ExportControls, EveryDragFileStaysWhenMoreFollowAndTheEditorCloses)
 {
     addHits();
     replaceSystemDrag (true);
@@ -294,18 +297,13 @@ TEST_F (ExportControls, OlderDragFilesGoAndTheNewestStaysWhenTheEditorCloses)
         finishDrag();
     }
     ASSERT_EQ (madeForDrag.size(), 3u);
-    EXPECT_FALSE (madeForDrag[0].exists());
-    EXPECT_FALSE (madeForDrag[1].exists());
-    EXPECT_TRUE (madeForDrag[2].existsAsFile());
 
     editor.reset();
-    EXPECT_TRUE (madeForDrag[2].existsAsFile()); // a host may still be reading it
-
-    // The next editor of the same instance carries on: its first drag removes that file.
     editor = std::make_unique<DuvaKAudioProcessorEditor> (processor);
     dragHandle (*editor->dragMidiHandle);
-    EXPECT_FALSE (madeForDrag[2].exists());
-    EXPECT_TRUE (madeForDrag[3].existsAsFile());
+    ASSERT_EQ (madeForDrag.size(), 4u);
+    for (size_t i = 0; i < madeForDrag.size(); ++i)
+        EXPECT_TRUE (madeForDrag[i].existsAsFile()) << i;
 }
 
 TEST_F (ExportControls, HandlesDimTheirCaptionWithoutHits)

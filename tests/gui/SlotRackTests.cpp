@@ -1,6 +1,7 @@
 // The mixer rack and its rows: which rows show, where their controls sit, what reaches the
 // host parameters, and samples dropped on a row.
 
+#include "editor/Palette.h"
 #include "editor/SlotRack.h"
 #include "PanelTestSupport.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -394,4 +395,47 @@ TEST_F (RowDrop, RowDeletedWhileDecoding)
     }
     ASSERT_TRUE (pumpUntil ([&] { return bank() != nullptr; }));
     EXPECT_EQ (bank()->layers.size(), 2u);
+}
+
+// Samples saved with the state that are gone when it is restored: the row names them, and in
+// full in its tooltip, until new samples are dropped on it.
+TEST_F (RowDrop, SamplesMissingAfterARestoreAreNamedOnTheRow)
+{
+    drop ({ a.getFullPathName(), c.getFullPathName() });
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    struct Case { const char* name; bool keepA; const char* text; bool synthPlays; };
+    const Case cases[] = {
+        { "one of two gone", true, "Not found: c.wav", false },
+        { "both gone", false, "Not found: a.wav (+1 more)", true },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        a = writeMonoWav (dir.getChildFile ("a.wav"), decayingTone (5000, 0.05f));
+        c.deleteFile();
+        if (! k.keepA)
+            a.deleteFile();
+
+        DuvaKAudioProcessor restored;
+        SlotRow restoredRow (restored, Inst::Snare);
+        restored.setStateInformation (state.getData(), (int) state.getSize());
+        ASSERT_TRUE (pumpUntil ([&] { return ! restored.isRestoringSamples(); }));
+        restoredRow.syncFromProcessor();
+
+        EXPECT_EQ (restoredRow.infoLabel.getText(), k.text);
+        EXPECT_EQ (restoredRow.infoLabel.findColour (juce::Label::textColourId), Palette::accent);
+        const juce::String tip = restoredRow.infoLabel.getTooltip();
+        EXPECT_TRUE (tip.contains (c.getFullPathName() + ": not found")) << tip;
+        EXPECT_EQ (tip.contains (a.getFullPathName()), ! k.keepA) << tip;
+        EXPECT_EQ (tip.contains ("synth plays"), k.synthPlays) << tip;
+
+        c = writeMonoWav (dir.getChildFile ("c.wav"), decayingTone (7000, 0.02f));
+        ASSERT_TRUE (restored.setSlotSamples (Inst::Snare, { c }));
+        restoredRow.syncFromProcessor();
+        EXPECT_EQ (restoredRow.infoLabel.getText(), "1 sample");
+        EXPECT_EQ (restoredRow.infoLabel.findColour (juce::Label::textColourId), Palette::dim);
+        EXPECT_TRUE (restoredRow.infoLabel.getTooltip().isEmpty());
+    }
 }

@@ -1,7 +1,7 @@
 #include "core/AudioExport.h"
+#include "core/DragFileFolder.h"
 #include "core/DuvaKAudioProcessor.h"
 #include "engine/FactoryPatches.h"
-#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -333,7 +333,7 @@ TEST_F (AudioExport, ProcessorExportsTheDocument)
 
     const juce::File dragged (processor.exportAudioForDrag());
     EXPECT_TRUE (dragged.existsAsFile());
-    EXPECT_EQ (dragged.getParentDirectory(), platform::getTempFolder());
+    EXPECT_EQ (dragged.getParentDirectory(), getDragFileFolder());
     EXPECT_TRUE (dragged.getFileName().startsWith ("My Loop (resynth)_"));
     EXPECT_TRUE (dragged.hasFileExtension ("wav"));
     EXPECT_GT (dragged.getSize(), 22050 * 6);

@@ -1,5 +1,6 @@
+#include "core/DragFileFolder.h"
+#include "core/DuvaKAudioProcessor.h"
 #include "core/MidiExport.h"
-#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,10 @@ protected:
     void TearDown() override { folder.deleteRecursively(); }
 
     // Written to a file and read back with JUCE's reader, so the layout is what a host sees.
-    juce::MidiFile roundTrip (const std::vector<Hit>& hits, double bpm, const QuantizeSettings& q)
+    juce::MidiFile roundTrip (const std::vector<Hit>& hits, double bpm, const QuantizeSettings& q, double loopBeats = 0.0)
     {
         const juce::File target = folder.getChildFile ("export.mid");
-        EXPECT_TRUE (writeMidiFile (buildMidiFile (hits, notes, bpm, q), target));
+        EXPECT_TRUE (writeMidiFile (buildMidiFile (hits, notes, bpm, q, loopBeats), target));
         juce::MidiFile read;
         juce::FileInputStream in (target);
         EXPECT_TRUE (read.readFrom (in));
@@ -335,7 +336,7 @@ TEST_F (MidiExport, TempFilesGetLegalNamesThatNeverRepeat)
         ASSERT_TRUE (path.isNotEmpty());
         const juce::File file (path);
         EXPECT_TRUE (paths.insert (path).second) << path;
-        EXPECT_EQ (file.getParentDirectory(), platform::getTempFolder());
+        EXPECT_EQ (file.getParentDirectory(), getDragFileFolder());
         EXPECT_TRUE (file.hasFileExtension ("mid"));
         EXPECT_TRUE (file.getFileName().startsWith (i == 0 ? "My Loop_" : juce::File::createLegalFileName ("a/b:c*d") + "_"));
         EXPECT_FALSE (file.getFileName().containsAnyOf ("/:*"));
@@ -372,4 +373,68 @@ TEST_F (MidiExport, FailedWritesLeaveTheTargetUntouched)
     }
     locked.setReadOnly (false);
 }
+// A sequencer loops a file from its start to its end-of-track: that must be the loop's length
+// in beats, not the last note-off, unless the notes run past it.
+TEST_F (MidiExport, TrackEndsAtTheLoopLengthOrAfterTheLastNoteOff)
+{
+    QuantizeSettings coarse;
+    coarse.ticksPerQuarter = 96;
+    // At 120 BPM and 960 ticks a quarter, a hit at t seconds starts at 1920 t; its note-off
+    // follows 76.8 ticks later.
+    const struct { const char* name; std::vector<double> times; double loopBeats; QuantizeSettings q; int endTick; } cases[] = {
+        { "four bars, last note-off at 15210", { 0.0, 7.881875 }, 16.0, {}, 16 * 960 },
+        { "notes past the loop", { 0.0, 2.5 }, 4.0, {}, 4877 },
+        { "note-off exactly at the loop end", { 1.96 }, 4.0, {}, 3840 },
+        { "half a beat", { 0.0 }, 2.5, {}, 2400 },
+        { "no hits", {}, 4.0, {}, 3840 },
+        { "the file's own resolution", { 0.0 }, 16.0, coarse, 16 * 96 },
+        { "no loop length", { 0.0, 1.0 }, 0.0, {}, 1997 },
+        { "loop length not a number", { 0.0 }, std::numeric_limits<double>::quiet_NaN(), {}, 77 },
+        { "negative loop length", {}, -4.0, {}, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<Hit> hits;
+        for (double t : c.times)
+            hits.push_back (makeHit ((int) hits.size() + 1, t, 0.8f, Inst::Snare));
+        const auto file = roundTrip (hits, 120.0, c.q, c.loopBeats);
+        ASSERT_EQ (file.getNumTracks(), 1);
+        const auto& track = *file.getTrack (0);
+        int ends = 0;
+        for (int i = 0; i < track.getNumEvents(); ++i)
+            ends += track.getEventPointer (i)->message.isEndOfTrackMetaEvent() ? 1 : 0;
+        EXPECT_EQ (ends, 1);
+        ASSERT_GT (track.getNumEvents(), 0);
+        const auto& last = track.getEventPointer (track.getNumEvents() - 1)->message;
+        EXPECT_TRUE (last.isEndOfTrackMetaEvent());
+        EXPECT_EQ (last.getTimeStamp(), c.endTick);
+    }
+}
+
+// The button's file and the drag's file both end where the document's loop ends.
+TEST_F (MidiExport, ProcessorExportsEndAtTheDocumentsLoop)
+{
+    DuvaKAudioProcessor processor;
+    processor.result.bpm = 120.0;
+    processor.result.loopBeats = 16.0;
+    processor.result.durationSec = 8.0;
+    processor.addHit (7.5, Inst::Kick, 0.9f);
+
+    const juce::File chosen = folder.getChildFile ("loop.mid");
+    ASSERT_TRUE (processor.exportMidi (chosen, processor.quantize));
+    const juce::File dragged (processor.exportMidiForDrag (processor.quantize));
+    ASSERT_TRUE (dragged.existsAsFile());
+    for (const auto& f : { chosen, dragged })
+    {
+        SCOPED_TRACE (f.getFileName());
+        juce::MidiFile read;
+        juce::FileInputStream in (f);
+        ASSERT_TRUE (read.readFrom (in));
+        ASSERT_EQ (read.getNumTracks(), 1);
+        EXPECT_EQ (read.getTrack (0)->getEndTime(), 15360.0);
+    }
+    dragged.deleteFile();
+}
+
 } // namespace

@@ -155,3 +155,27 @@ TEST_F (NonAsciiPaths, MidiFileWrittenAndReadBack)
         noteOns += e->message.isNoteOn() ? 1 : 0;
     EXPECT_EQ (noteOns, 2);
 }
+
+// The state names a loop and slot samples by path: both come back from such a folder.
+TEST_F (NonAsciiPaths, StateReadsItsLoopAndSamplesAgain)
+{
+    juce::WavAudioFormat wav;
+    const juce::File loop = writeAudio (awkwardName + ".wav", wav, 1, 44100.0);
+    const juce::File sample = writeAudio (awkwardName + " kick.wav", wav, 1, 44100.0);
+    DuvaKAudioProcessor original;
+    ASSERT_TRUE (original.loadLoop (loop));
+    ASSERT_TRUE (original.setSlotSamples (Inst::Kick, { sample }));
+    juce::MemoryBlock state;
+    original.getStateInformation (state);
+
+    DuvaKAudioProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    const auto end = juce::Time::getMillisecondCounter() + 20000u;
+    while (restored.isRestoringSamples() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    EXPECT_GT (restored.analysisInput.mix.getNumSamples(), 0);
+    EXPECT_TRUE (restored.getSampleProblems (Inst::Kick).empty());
+    const auto bank = restored.engine.slots[Inst::Kick].bank.load();
+    ASSERT_NE (bank, nullptr);
+    EXPECT_EQ (bank->layers[0].samples[0]->path, sample.getFullPathName());
+}
