@@ -335,12 +335,27 @@ void DuvaKAudioProcessorEditor::setUpGrooveRow()
         juce::jlimit (0, grooveGenreCombo.getNumItems() - 1, processor.selectedGrooveGenre), juce::dontSendNotification);
     fillGrooveCombo();
     selectItemNamed (grooveCombo, processor.selectedGrooveName, juce::dontSendNotification);
+    settleGrooveRow();
+}
+
+void DuvaKAudioProcessorEditor::settleGrooveRow()
+{
+    grooveGenreShown = grooveGenreCombo.getSelectedItemIndex();
+    grooveItemShown = shownItem (grooveCombo);
+    grooveGenreRemembered = processor.selectedGrooveGenre;
+}
+
+void DuvaKAudioProcessorEditor::showSettledGrooveRow()
+{
+    grooveGenreCombo.setSelectedItemIndex (grooveGenreShown, juce::dontSendNotification);
+    fillGrooveCombo();
+    selectItemNamed (grooveCombo, grooveItemShown, juce::dontSendNotification);
+    processor.selectedGrooveGenre = grooveGenreRemembered;
 }
 
 void DuvaKAudioProcessorEditor::fillGrooveCombo()
 {
     grooveCombo.clear (juce::dontSendNotification);
-    grooveGenreShown = grooveGenreCombo.getSelectedItemIndex();
     grooveRowIsUser = grooveGenreCombo.getText() == userGenreName;
     addItemsWithIds (grooveCombo, grooveRowIsUser ? processor.listUserGrooves()
                                                   : namesOfGenre (processor.factoryGrooves, grooveGenreCombo.getText()));
@@ -353,6 +368,8 @@ void DuvaKAudioProcessorEditor::selectGroove (const juce::String& genre, const j
     selectGenreNamed (grooveGenreCombo, genre, processor.selectedGrooveGenre);
     fillGrooveCombo();
     selectItemNamed (grooveCombo, name, notification);
+    if (notification == juce::dontSendNotification)
+        settleGrooveRow();
 }
 
 void DuvaKAudioProcessorEditor::stepGroove (int direction)
@@ -369,9 +386,45 @@ void DuvaKAudioProcessorEditor::applySelectedGroove()
 {
     if (grooveCombo.getSelectedId() <= 0)
         return;
+    // Every way to a groove (the genre, the list, the steps) ends here: a groove replaces the
+    // loaded loop and every hit with no way back, so that is asked first.
+    if (! processor.holdsLoopOrEditedHits())
+    {
+        applyShownGroove();
+        return;
+    }
+
+    const int genre = grooveGenreCombo.getSelectedItemIndex();
+    const juce::String name = grooveCombo.getText();
+    // Until the user agrees, the row shows what it showed before the choice.
+    showSettledGrooveRow();
+
+    const bool loaded = processor.analysisInput.mix.getNumSamples() > 0 || ! processor.analysisInput.stems.empty();
+    DialogRequest request;
+    request.title = "Apply Groove";
+    request.message = "The groove \"" + name + "\" replaces " + (loaded ? "the loaded loop and its hits" : "the current hits")
+                      + (processor.hitsEditedByHand ? ", including your edits" : "") + ". Replace them?";
+    request.icon = juce::MessageBoxIconType::QuestionIcon;
+    request.confirmText = "Replace";
+    juce::Component::SafePointer<DuvaKAudioProcessorEditor> safe (this);
+    showEditorDialog (request, *this, grooveCombo, lookAndFeel, [safe, genre, name] (int result, const juce::String&)
+    {
+        if (result != 1 || safe == nullptr)
+            return;
+        safe->grooveGenreCombo.setSelectedItemIndex (genre, juce::dontSendNotification);
+        safe->fillGrooveCombo();
+        selectItemNamed (safe->grooveCombo, name, juce::dontSendNotification);
+        if (safe->grooveCombo.getSelectedId() > 0)
+            safe->applyShownGroove();
+    });
+}
+
+void DuvaKAudioProcessorEditor::applyShownGroove()
+{
     const juce::String name = grooveCombo.getText();
     processor.selectedGrooveName = name;
     processor.selectedGrooveGenre = grooveGenreCombo.getSelectedItemIndex();
+    settleGrooveRow();
 
     if (grooveRowIsUser)
     {
@@ -428,41 +481,15 @@ void DuvaKAudioProcessorEditor::deleteGrooveDialogFinished (int result, const ju
         return;
     processor.deleteUserGroove (name);
     fillGrooveCombo();
+    settleGrooveRow();
 }
 
 void DuvaKAudioProcessorEditor::grooveGenreChanged()
 {
-    const int chosen = grooveGenreCombo.getSelectedItemIndex();
-    const int before = grooveGenreShown;
-    const bool isUser = grooveGenreCombo.getText() == userGenreName;
-    const bool appliesAGroove = isUser ? ! processor.listUserGrooves().empty()
-                                       : ! namesOfGenre (processor.factoryGrooves, grooveGenreCombo.getText()).empty();
-
-    // A groove replaces the loaded loop and every hit with no way back: ask before that.
-    if (! appliesAGroove || ! processor.holdsLoopOrEditedHits())
-    {
-        showGenreAndApplyFirst (grooveCombo, [this] { fillGrooveCombo(); });
-        return;
-    }
-
-    // Until the user agrees, everything stays as it was, the genre shown included.
-    grooveGenreCombo.setSelectedItemIndex (before, juce::dontSendNotification);
-
-    DialogRequest request;
-    request.title = "Apply Groove";
-    request.message = "Choosing a groove genre applies its first groove, which replaces the loaded loop and the "
-                      "current hits, including your edits. Replace them?";
-    request.icon = juce::MessageBoxIconType::QuestionIcon;
-    request.confirmText = "Replace";
-    juce::Component::SafePointer<DuvaKAudioProcessorEditor> safe (this);
-    showEditorDialog (request, *this, grooveGenreCombo, lookAndFeel, [safe, chosen] (int result, const juce::String&)
-    {
-        if (result != 1 || safe == nullptr)
-            return;
-        safe->grooveGenreCombo.setSelectedItemIndex (chosen, juce::dontSendNotification);
-        auto* editor = safe.getComponent();
-        showGenreAndApplyFirst (editor->grooveCombo, [editor] { editor->fillGrooveCombo(); });
-    });
+    // A genre with items applies its first one, asking first where that replaces work.
+    showGenreAndApplyFirst (grooveCombo, [this] { fillGrooveCombo(); });
+    if (grooveCombo.getNumItems() == 0)
+        settleGrooveRow();
 }
 
 void DuvaKAudioProcessorEditor::grooveChanged() { applySelectedGroove(); }

@@ -235,6 +235,7 @@ TEST_F (Browser, StepsWalkTheRingAcrossGenresAndWrap)
     // Grooves, backwards from the first factory groove: the last factory groove (no user grooves).
     e.selectGroove (getGrooveGenres()[0], processor.factoryGrooves[0].name, juce::dontSendNotification);
     e.previousGrooveClicked();
+    answer (1); // the hit added above is a hand edit: replacing it is asked first
     const juce::String lastGenre = getGrooveGenres().back();
     EXPECT_EQ (e.grooveGenreCombo.getText(), lastGenre);
     EXPECT_EQ (e.grooveCombo.getText(), factoryNames (processor.factoryGrooves, lastGenre).back());
@@ -455,5 +456,71 @@ TEST_F (Browser, GrooveGenreAsksBeforeReplacingALoopOrEditedHits)
     processor.addHit (0.2, Inst::Snare, 0.5f);
     chooseKitGenre (getKitGenres()[2]);
     chooseGrooveGenre ("User");
+    EXPECT_TRUE (asked.empty());
+}
+
+TEST_F (Browser, EveryWayToAGrooveAsksAndCancelKeepsTheDocumentAndTheRow)
+{
+    const auto genres = getGrooveGenres();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> choose;
+    };
+    const Case cases[] = {
+        { "next", [this] { editor->nextGrooveClicked(); } },
+        { "previous", [this] { editor->previousGrooveClicked(); } },
+        { "picked from the list", [this] { editor->grooveCombo.setSelectedItemIndex (2, juce::sendNotificationSync); } },
+        { "a genre", [this, &genres] { chooseGrooveGenre (genres[5]); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        chooseGrooveGenre (genres[1]); // shows and applies its first groove
+        ASSERT_TRUE (asked.empty());
+        processor.analysisInput.mix.setSize (1, 4410); // a loaded loop ...
+        processor.analysisInput.mix.clear();
+        processor.addHit (0.3, Inst::Clap, 0.4f); // ... and a hand edit
+
+        juce::MemoryBlock before;
+        processor.getStateInformation (before);
+        const juce::String genreShown = editor->grooveGenreCombo.getText();
+        const juce::String itemShown = editor->grooveCombo.getText();
+        const int rememberedGenre = processor.selectedGrooveGenre;
+        const juce::String rememberedName = processor.selectedGrooveName;
+
+        c.choose();
+        ASSERT_EQ (asked.size(), 1u);
+        EXPECT_EQ (asked[0].request.title, "Apply Groove");
+        EXPECT_TRUE (asked[0].request.message.contains ("the loaded loop")) << asked[0].request.message;
+        EXPECT_TRUE (asked[0].request.message.contains ("including your edits"));
+        // While the question is open the row and the document are as they were.
+        EXPECT_EQ (editor->grooveGenreCombo.getText(), genreShown);
+        EXPECT_EQ (editor->grooveCombo.getText(), itemShown);
+        auto pending = std::move (asked[0]);
+        asked.clear();
+        const juce::String offered = pending.request.message.fromFirstOccurrenceOf ("\"", false, false)
+                                                             .upToFirstOccurrenceOf ("\"", false, false);
+
+        pending.completion (0, {});
+        juce::MemoryBlock afterCancel;
+        processor.getStateInformation (afterCancel);
+        EXPECT_TRUE (afterCancel == before);
+        EXPECT_EQ (processor.analysisInput.mix.getNumSamples(), 4410);
+        EXPECT_EQ (editor->grooveGenreCombo.getText(), genreShown);
+        EXPECT_EQ (editor->grooveCombo.getText(), itemShown);
+        EXPECT_EQ (processor.selectedGrooveGenre, rememberedGenre);
+        EXPECT_EQ (processor.selectedGrooveName, rememberedName);
+
+        c.choose();
+        answer (1);
+        EXPECT_EQ (editor->grooveCombo.getText(), offered);
+        EXPECT_EQ (processor.result.summary, offered + " (" + editor->grooveGenreCombo.getText() + ")");
+        EXPECT_EQ (processor.analysisInput.mix.getNumSamples(), 0);
+        EXPECT_EQ (processor.selectedGrooveName, offered);
+    }
+
+    // A groove over a groove (no loop, no edits) applies at once.
+    editor->nextGrooveClicked();
     EXPECT_TRUE (asked.empty());
 }
