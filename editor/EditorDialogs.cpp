@@ -49,7 +49,7 @@ void showEditorMessage (const juce::String& title, const juce::String& message, 
     request.icon = juce::MessageBoxIconType::WarningIcon;
     request.confirmText = "OK";
     request.cancelText = {};
-    showEditorDialog (request, associated, closesWith, look, {});
+    showEditorDialog (request, associated, closesWith, look, [] (int, const juce::String&) {});
 }
 
 void setEditorDialogPresenterForTesting (DialogPresenter presenter)

@@ -307,7 +307,7 @@ void LoopPanel::filesDropped (const juce::StringArray& files, int, int)
     waveform.repaint();
     if (files.size() == 1)
     {
-        processor.loadLoop (juce::File (files[0]));
+        loadLoop (juce::File (files[0]));
     }
     else if (files.size() > 1)
     {
@@ -352,7 +352,21 @@ void LoopPanel::loopFileChosen (const juce::Array<juce::File>& results)
 {
     const auto file = results.isEmpty() ? juce::File() : results.getFirst();
     if (file != juce::File() && file.existsAsFile())
-        processor.loadLoop (file);
+        loadLoop (file);
+}
+
+bool LoopPanel::hasAudio() const
+{
+    return processor.analysisInput.mix.getNumSamples() > 0 || ! processor.analysisInput.stems.empty();
+}
+
+void LoopPanel::loadLoop (const juce::File& file)
+{
+    const bool hadAudio = hasAudio();
+    std::vector<DuvaKAudioProcessor::FileProblem> problems;
+    if (! processor.loadLoop (file, &problems))
+        reportFileProblems ("Loop Not Loaded", problems,
+                            hadAudio ? "The loop you had stays loaded, with its hits." : "Nothing was changed.");
 }
 
 void LoopPanel::stemFilesChosen (const juce::Array<juce::File>& results)
@@ -370,7 +384,40 @@ void LoopPanel::loadStems (const juce::Array<juce::File>& files)
         const int guess = guessInstFromFileName (f.getFileNameWithoutExtension());
         insts.push_back (guess == Inst::Other ? Inst::None : guess);
     }
-    processor.loadStems (files, insts);
+    const bool hadAudio = hasAudio();
+    std::vector<DuvaKAudioProcessor::FileProblem> problems;
+    if (processor.loadStems (files, insts, &problems))
+        reportFileProblems ("Stems Left Out", problems, "The other stems were loaded.");
+    else
+        reportFileProblems ("Stems Not Loaded", problems,
+                            hadAudio ? "The audio you had stays loaded, with its hits." : "Nothing was changed.");
+}
+
+void LoopPanel::addReference (const juce::File& file, int inst)
+{
+    std::vector<DuvaKAudioProcessor::FileProblem> problems;
+    if (! processor.addReferenceSample (file, inst, &problems))
+        reportFileProblems ("Reference Not Added", problems, "Nothing was changed.");
+}
+
+void LoopPanel::reportFileProblems (const juce::String& title,
+                                    const std::vector<DuvaKAudioProcessor::FileProblem>& problems,
+                                    const juce::String& outcome)
+{
+    if (problems.empty())
+        return;
+    juce::String message;
+    if (problems.size() == 1)
+    {
+        message = "\"" + problems[0].file.getFileName() + "\" could not be used: " + problems[0].reason + ".";
+    }
+    else
+    {
+        message = "These files could not be used:";
+        for (const auto& p : problems)
+            message << "\n\"" << p.file.getFileName() << "\": " << p.reason << ".";
+    }
+    showEditorMessage (title, message + "\n\n" + outcome, *this, loadLoopButton, getLookAndFeel());
 }
 
 void LoopPanel::referenceFileChosen (const juce::Array<juce::File>& results)
@@ -398,7 +445,16 @@ void LoopPanel::referenceMenuFinished (int result)
     if (! file.existsAsFile())
         return;
     const int inst = result - 1 >= numInstruments ? (int) Inst::Other : result - 1;
-    processor.addReferenceSample (file, inst);
+    if (! hasAudio())
+    {
+        addReference (file, inst);
+        return;
+    }
+    // The reference joins the analysis at once, which replaces the current hits.
+    askBeforeReplacingEdits ("Add Reference",
+                             "Adding a reference re-analyses the loop, which replaces the current hits, including "
+                             "the ones you edited by hand. Add it?",
+                             "Add", [this, file, inst] { addReference (file, inst); }, {});
 }
 
 //==============================================================================

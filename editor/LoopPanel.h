@@ -97,7 +97,13 @@ private:
                                   const juce::String& confirmText, std::function<void()> proceed,
                                   std::function<void()> undo);
     void gridChanged();
+    void loadLoop (const juce::File& file);
     void loadStems (const juce::Array<juce::File>& files);
+    void addReference (const juce::File& file, int inst);
+    bool hasAudio() const;
+    // Tells the user which files gave nothing and why, and what became of the document.
+    void reportFileProblems (const juce::String& title, const std::vector<DuvaKAudioProcessor::FileProblem>& problems,
+                             const juce::String& outcome);
     void launchChooser (const juce::String& title, bool multiple,
                         void (LoopPanel::*completion) (const juce::Array<juce::File>&));
     void setPlayButtonText (bool playing);

@@ -16,6 +16,7 @@ struct SampleData
     juce::AudioBuffer<float> buffer; // one or two channels, at least one frame
     double sampleRate = 44100.0;     // the file's own rate
     juce::String name;               // file name with extension, no folder
+    bool cutShort = false;           // the file went on past the part the loader takes
 };
 
 struct VelocityLayer

@@ -13,7 +13,7 @@
 namespace
 {
 constexpr double maxFileRate = 768000.0; // a header above this is corrupt or hostile
-constexpr double maxSeconds = 30.0;
+constexpr double maxSeconds = maxSampleFileSeconds;
 constexpr float maxSampleMagnitude = 1000.0f; // 60 dB over full scale: a corrupt float value
 
 // No codec packs more frames than this into one byte (digital silence in FLAC comes to a few
@@ -122,6 +122,8 @@ std::shared_ptr<SampleData> loadMp3 (const juce::File& file)
     zeroCorruptValues (data->buffer);
     data->sampleRate = rate;
     data->name = file.getFileName();
+    // The decoder stops at the limit without reading on: reaching it is taken as cut.
+    data->cutShort = data->buffer.getNumSamples() >= (int) std::floor (rate * maxSeconds);
     return data;
 }
 } // namespace
@@ -188,6 +190,7 @@ std::shared_ptr<SampleData> Engine::loadSampleFile (const juce::File& file)
         zeroCorruptValues (data->buffer);
         data->sampleRate = rate;
         data->name = file.getFileName();
+        data->cutShort = frames < (std::int64_t) reader->lengthInSamples;
         return data;
     }
     catch (const std::bad_alloc&)

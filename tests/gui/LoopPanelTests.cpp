@@ -465,6 +465,88 @@ TEST_F (LoopPanelWithEdits, EveryReanalysisAsksOnceAndDecliningRestoresTheContro
     EXPECT_TRUE (analysisStarted());
 }
 
+TEST_F (LoopPanelWithEdits, UnusableFilesKeepTheLoopAndSayWhichFileAndWhy)
+{
+    const auto shortFile = writeTone ("short.wav", 0.06);
+    const auto renamed = folder.getChildFile ("notes.wav");
+    renamed.replaceWithText ("a text file renamed .wav");
+    const auto tick = writeTone ("tick.wav", 0.005);
+    const juce::AudioBuffer<float> mixBefore (processor.analysisInput.mix);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* title;
+        std::vector<const char*> mentions;
+    };
+    const Case cases[] = {
+        { "a short loop from the chooser", [&] { panel.loopFileChosen ({ shortFile }); }, "Loop Not Loaded",
+          { "\"short.wav\"", "too short to analyse (60 ms", "The loop you had stays loaded" } },
+        { "a text file dropped as a loop", [&] { panel.filesDropped ({ renamed.getFullPathName() }, 5, 5); },
+          "Loop Not Loaded", { "\"notes.wav\"", "not audio in a format" } },
+        { "stems that are all unusable", [&] { panel.stemFilesChosen ({ shortFile, renamed }); },
+          "Stems Not Loaded", { "\"short.wav\": it is too short", "\"notes.wav\": it is not audio" } },
+        { "unusable stems dropped",
+          [&] { panel.filesDropped ({ shortFile.getFullPathName(), renamed.getFullPathName() }, 5, 5); },
+          "Stems Not Loaded", { "short.wav", "notes.wav" } },
+        { "a reference too short to use",
+          [&] {
+              panel.pendingReferenceFile = tick.getFullPathName();
+              panel.referenceMenuFinished (2);
+              ASSERT_EQ (asked.size(), 1u);
+              EXPECT_EQ (asked[0].request.title, "Add Reference"); // it would re-analyse over the edits
+              answer (1);
+          },
+          "Reference Not Added", { "\"tick.wav\"", "too short to use" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto before = document();
+        const auto references = processor.analysisInput.references.size();
+        c.act();
+        ASSERT_EQ (asked.size(), 1u);
+        const auto& r = asked[0].request;
+        EXPECT_EQ (r.title, c.title);
+        for (const char* m : c.mentions)
+            EXPECT_TRUE (r.message.contains (m)) << m << " in: " << r.message;
+        EXPECT_EQ (r.icon, juce::MessageBoxIconType::WarningIcon);
+        EXPECT_EQ (r.confirmText, "OK");
+        EXPECT_TRUE (r.cancelText.isEmpty());
+        answer (1);
+
+        EXPECT_TRUE (document() == before);
+        EXPECT_FALSE (analysisStarted());
+        EXPECT_EQ (processor.analysisInput.references.size(), references);
+        EXPECT_TRUE (processor.analysisInput.stems.empty());
+        ASSERT_EQ (processor.analysisInput.mix.getNumSamples(), mixBefore.getNumSamples());
+        EXPECT_EQ (processor.analysisInput.mix.getSample (0, 100), mixBefore.getSample (0, 100));
+    }
+
+    // Stems of which some load: they replace the loop, and the others are named.
+    panel.stemFilesChosen ({ writeTone ("kick.wav"), renamed });
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_EQ (asked[0].request.title, "Stems Left Out");
+    EXPECT_TRUE (asked[0].request.message.contains ("notes.wav"));
+    EXPECT_TRUE (asked[0].request.message.contains ("The other stems were loaded."));
+    EXPECT_EQ (processor.analysisInput.stems.size(), 1u);
+}
+
+TEST_F (LoopPanelFixture, ALongLoopIsAnalysedAsItsFirstThirtySecondsAndTheStatusLineSaysSo)
+{
+    std::vector<float> x ((size_t) (40 * 44100), 0.0f);
+    for (size_t i = 0; i + 200 < x.size(); i += 22050)
+        for (size_t k = 0; k < 200; ++k)
+            x[i + k] = 0.8f * (float) std::exp (-(double) k / 40.0) * (k % 2 == 0 ? 1.0f : -1.0f);
+    panel.loopFileChosen ({ writeMonoWav (folder.getChildFile ("three minutes.wav"), x) });
+    ASSERT_TRUE (viewtest::waitForAnalysis (processor));
+    EXPECT_NEAR (processor.result.durationSec, 30.0, 0.01);
+    panel.timerCallback();
+    EXPECT_TRUE (panel.statusLabel.getText().endsWith ("only the first 30 s of three minutes.wav were taken"))
+        << panel.statusLabel.getText();
+}
+
 TEST (LoopPanelFiles, AudioExtensionsAfterTheLastSeparatorOnly)
 {
     struct Case
