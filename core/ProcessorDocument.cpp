@@ -3,7 +3,7 @@
 
 #include "core/DuvaKAudioProcessor.h"
 
-#include "core/AudioFileProblems.h"
+#include "core/FileProblems.h"
 #include "engine/PatchFitting.h"
 #include "engine/PatchMacros.h"
 

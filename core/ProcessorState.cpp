@@ -6,7 +6,7 @@
 #include "core/DuvaKAudioProcessor.h"
 
 #include "analysis/AnalysisPipeline.h"
-#include "core/AudioFileProblems.h"
+#include "core/FileProblems.h"
 #include "core/StateFormat.h"
 #include "engine/FactoryPatches.h"
 

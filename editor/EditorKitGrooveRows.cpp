@@ -2,6 +2,7 @@
 
 // The kit and groove browser rows of the window's header.
 
+#include "core/FileProblems.h"
 #include "core/UserFiles.h"
 #include "editor/BrowserRing.h"
 #include "editor/EditorDialogs.h"
@@ -87,10 +88,38 @@ void showGenreAndApplyFirst (juce::ComboBox& itemCombo, const std::function<void
         itemCombo.setSelectedItemIndex (0, juce::sendNotificationSync);
 }
 
+// Where a user item of the typed name is kept; no file when the name has nothing a file name
+// can hold.
+juce::File userItemFile (bool kit, const juce::String& name)
+{
+    return kit ? getUserFile (getUserPresetsFolder(), name, userPresetExtension)
+               : getUserFile (getUserGroovesFolder(), name, userGrooveExtension);
+}
+
+juce::String userItemProblem (const juce::File& file, bool deleting)
+{
+    if (file == juce::File())
+        return "its name has no character a file name can hold";
+    return "\"" + file.getFullPathName() + "\" " + (deleting ? "could not be deleted: " : "could not be written: ")
+           + (deleting ? describeDeleteFailure (file) : describeWriteFailure (file));
+}
+
+void reportSaveFailure (Editor& editor, bool kit, const juce::String& name)
+{
+    const juce::String kind = kit ? "kit" : "groove";
+    showEditorMessage (kit ? "Kit Not Saved" : "Groove Not Saved",
+                       "The " + kind + " \"" + name + "\" was not saved: "
+                           + userItemProblem (userItemFile (kit, name), false) + ".",
+                       editor, kit ? editor.kitSaveButton : editor.grooveSaveButton, editor.lookAndFeel);
+}
+
 void writeUserKit (Editor& editor, const juce::String& name)
 {
     if (! editor.processor.saveUserPreset (name))
+    {
+        reportSaveFailure (editor, true, name);
         return;
+    }
     // Show what the list holds: the name cleaned of the characters a file name cannot hold.
     const juce::String listed = listedUserFileName (name);
     editor.processor.selectedKitName = listed;
@@ -100,7 +129,10 @@ void writeUserKit (Editor& editor, const juce::String& name)
 void writeUserGroove (Editor& editor, const juce::String& name)
 {
     if (! editor.processor.saveUserGroove (name))
+    {
+        reportSaveFailure (editor, false, name);
         return;
+    }
     const juce::String listed = listedUserFileName (name);
     editor.processor.selectedGrooveName = listed;
     editor.selectGroove (userGenreName, listed, juce::dontSendNotification);
@@ -282,7 +314,11 @@ void DuvaKAudioProcessorEditor::deleteKitDialogFinished (int result, const juce:
 {
     if (result != 1)
         return;
-    processor.deleteUserPreset (name);
+    if (! processor.deleteUserPreset (name))
+        showEditorMessage ("Kit Not Deleted",
+                           "The user kit \"" + name + "\" was not deleted: " + userItemProblem (userItemFile (true, name), true)
+                               + ".",
+                           *this, kitDeleteButton, lookAndFeel);
     fillKitCombo();
 }
 
@@ -455,10 +491,19 @@ void DuvaKAudioProcessorEditor::showSaveGrooveDialog()
 
 void DuvaKAudioProcessorEditor::saveGrooveDialogFinished (int result, const juce::String& typedName)
 {
-    // Without hits the save would fail anyway: no question about replacing a file first.
-    if (result == 1 && ! processor.result.hits.empty())
-        saveOrAskToReplace (*this, grooveSaveButton, typedName, processor.userGrooveExists (typedName.trim()),
-                            "Groove", writeUserGroove);
+    if (result != 1)
+        return;
+    // Without hits there is nothing to save: said at once, before any question about replacing.
+    if (processor.result.hits.empty())
+    {
+        if (typedName.trim().isNotEmpty())
+            showEditorMessage ("Groove Not Saved",
+                               "The groove \"" + typedName.trim() + "\" was not saved: there are no hits to save.",
+                               *this, grooveSaveButton, lookAndFeel);
+        return;
+    }
+    saveOrAskToReplace (*this, grooveSaveButton, typedName, processor.userGrooveExists (typedName.trim()), "Groove",
+                        writeUserGroove);
 }
 
 void DuvaKAudioProcessorEditor::showDeleteGrooveDialog()
@@ -479,7 +524,11 @@ void DuvaKAudioProcessorEditor::deleteGrooveDialogFinished (int result, const ju
 {
     if (result != 1)
         return;
-    processor.deleteUserGroove (name);
+    if (! processor.deleteUserGroove (name))
+        showEditorMessage ("Groove Not Deleted",
+                           "The user groove \"" + name + "\" was not deleted: "
+                               + userItemProblem (userItemFile (false, name), true) + ".",
+                           *this, grooveDeleteButton, lookAndFeel);
     fillGrooveCombo();
     settleGrooveRow();
 }

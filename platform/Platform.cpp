@@ -25,6 +25,12 @@ juce::File& overrideRoot()
     static juce::File f;
     return f;
 }
+
+juce::File& overrideTemp()
+{
+    static juce::File f;
+    return f;
+}
 } // namespace
 
 juce::File getUserDataRoot()
@@ -47,7 +53,18 @@ void setUserDataRootForTesting (const juce::File& folder)
 
 juce::File getTempFolder()
 {
+    {
+        std::lock_guard<std::mutex> lock (overrideLock());
+        if (overrideTemp() != juce::File())
+            return overrideTemp();
+    }
     return juce::File::getSpecialLocation (juce::File::tempDirectory);
+}
+
+void setTempFolderForTesting (const juce::File& folder)
+{
+    std::lock_guard<std::mutex> lock (overrideLock());
+    overrideTemp() = folder;
 }
 
 #if JUCE_WINDOWS

@@ -15,8 +15,10 @@ namespace platform
 juce::File getUserDataRoot();
 void setUserDataRootForTesting (const juce::File& folder);
 
-// The folder for temporary files (drag-out exports).
+// The folder for temporary files (drag-out exports). Tests may redirect it with
+// setTempFolderForTesting (an empty File restores the system's).
 juce::File getTempFolder();
+void setTempFolderForTesting (const juce::File& folder);
 
 // A monotonic clock in ticks, and the number of ticks per second.
 std::int64_t getHighResolutionTicks() noexcept;

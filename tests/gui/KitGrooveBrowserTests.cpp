@@ -266,10 +266,14 @@ TEST_F (Browser, GroovesReplaceTheHitsAndUserGroovesLoad)
     EXPECT_EQ (processor.result.hits.size(), first->hits.size());
     EXPECT_EQ (processor.result.summary, "Keep (User)");
 
-    // Saving without hits does nothing, asks nothing.
+    // Saving without hits writes nothing and says so, without asking about replacing "Keep".
     processor.applyGroove (Groove ("Empty", "House", 100.0, 4.0));
     editor->saveGrooveDialogFinished (1, "Keep");
-    EXPECT_TRUE (asked.empty());
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_EQ (asked[0].request.title, "Groove Not Saved");
+    EXPECT_EQ (asked[0].request.message, "The groove \"Keep\" was not saved: there are no hits to save.");
+    answer (1);
+    EXPECT_TRUE (processor.loadUserGroove ("Keep")); // the saved one is still there
 }
 
 TEST_F (Browser, SaveWritesTheTrimmedNameAndShowsItWithoutApplying)
@@ -522,5 +526,70 @@ TEST_F (Browser, EveryWayToAGrooveAsksAndCancelKeepsTheDocumentAndTheRow)
 
     // A groove over a groove (no loop, no edits) applies at once.
     editor->nextGrooveClicked();
+    EXPECT_TRUE (asked.empty());
+}
+
+TEST_F (Browser, FailedSavesAndDeletesSayWhichFileAndWhy)
+{
+    processor.addHit (0.1, Inst::Kick, 0.9f);
+    // A user folder that cannot exist: a plain file stands where its parent should be.
+    const auto blocker = root.getChildFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("a file"));
+    platform::setUserDataRootForTesting (blocker.getChildFile ("data"));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* title;
+        std::vector<juce::String> mentions;
+    };
+    const Case cases[] = {
+        { "kit save", [this] { editor->saveKitDialogFinished (1, "Mine"); }, "Kit Not Saved",
+          { "The kit \"Mine\" was not saved", "Mine.duvakpreset", "\"" + blocker.getFullPathName() + "\" is a file, not a folder" } },
+        { "groove save", [this] { editor->saveGrooveDialogFinished (1, "Beat"); }, "Groove Not Saved",
+          { "The groove \"Beat\" was not saved", "Beat.duvakgroove", "is a file, not a folder" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.act();
+        ASSERT_EQ (asked.size(), 1u);
+        EXPECT_EQ (asked[0].request.title, c.title);
+        EXPECT_EQ (asked[0].request.confirmText, "OK");
+        for (const auto& m : c.mentions)
+            EXPECT_TRUE (asked[0].request.message.contains (m)) << m << " in: " << asked[0].request.message;
+        answer (1);
+    }
+
+    // Back in a real folder: a name with nothing a file name can hold, and items that will not go.
+    platform::setUserDataRootForTesting (root);
+    editor->saveKitDialogFinished (1, "///");
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_TRUE (asked[0].request.message.contains ("no character a file name can hold")) << asked[0].request.message;
+    answer (1);
+
+    for (const auto* ext : { ".duvakpreset", ".duvakgroove" })
+    {
+        SCOPED_TRACE (ext);
+        const bool kit = juce::String (ext) == ".duvakpreset";
+        const auto stuck = (kit ? getUserPresetsFolder() : getUserGroovesFolder()).getChildFile (juce::String ("Stuck") + ext);
+        ASSERT_TRUE (stuck.getChildFile ("inside").create().wasOk()); // a folder that is not empty
+        if (kit)
+            editor->deleteKitDialogFinished (1, "Stuck");
+        else
+            editor->deleteGrooveDialogFinished (1, "Stuck");
+        ASSERT_EQ (asked.size(), 1u);
+        EXPECT_EQ (asked[0].request.title, kit ? "Kit Not Deleted" : "Groove Not Deleted");
+        EXPECT_TRUE (asked[0].request.message.contains (stuck.getFullPathName()));
+        EXPECT_TRUE (asked[0].request.message.contains ("a folder of that name is in the way"));
+        answer (1);
+    }
+
+    // Success stays quiet.
+    editor->saveKitDialogFinished (1, "Fine");
+    editor->saveGrooveDialogFinished (1, "Fine");
+    editor->selectGroove ("User", "Fine", juce::dontSendNotification);
+    editor->deleteGrooveDialogFinished (1, "Fine");
     EXPECT_TRUE (asked.empty());
 }

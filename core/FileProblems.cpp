@@ -1,4 +1,4 @@
-#include "core/AudioFileProblems.h"
+#include "core/FileProblems.h"
 
 #include "analysis/AnalysisPipeline.h"
 #include "engine/Engine.h"
