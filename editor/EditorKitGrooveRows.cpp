@@ -104,6 +104,19 @@ juce::String userItemProblem (const juce::File& file, bool deleting)
            + (deleting ? describeDeleteFailure (file) : describeWriteFailure (file));
 }
 
+// A user item that could not be applied: gone since the list was filled, or not one of ours.
+void reportLoadFailure (Editor& editor, bool kit, const juce::String& name)
+{
+    const juce::File file = userItemFile (kit, name);
+    const juce::String reason = file.existsAsFile()
+                                    ? juce::String (kit ? "it is damaged or not a kit file" : "it is damaged or holds no hits")
+                                    : juce::String ("the file no longer exists");
+    showEditorMessage (kit ? "Kit Not Loaded" : "Groove Not Loaded",
+                       "The user " + juce::String (kit ? "kit" : "groove") + " \"" + name + "\" could not be read from \""
+                           + file.getFullPathName() + "\": " + reason + ". Nothing was changed.",
+                       editor, kit ? editor.kitCombo : editor.grooveCombo, editor.lookAndFeel);
+}
+
 void reportSaveFailure (Editor& editor, bool kit, const juce::String& name)
 {
     const juce::String kind = kit ? "kit" : "groove";
@@ -261,7 +274,8 @@ void DuvaKAudioProcessorEditor::applySelectedKit()
 
     if (kitRowIsUser)
     {
-        processor.loadUserPreset (name); // a missing or broken file changes nothing
+        if (! processor.loadUserPreset (name)) // a missing or broken file changes nothing
+            reportLoadFailure (*this, true, name);
         return;
     }
 
@@ -451,7 +465,13 @@ void DuvaKAudioProcessorEditor::applySelectedGroove()
         safe->fillGrooveCombo();
         selectItemNamed (safe->grooveCombo, name, juce::dontSendNotification);
         if (safe->grooveCombo.getSelectedId() > 0)
+        {
             safe->applyShownGroove();
+            return;
+        }
+        // A user groove deleted while the question was open.
+        safe->settleGrooveRow();
+        reportLoadFailure (*safe, false, name);
     });
 }
 
@@ -464,7 +484,8 @@ void DuvaKAudioProcessorEditor::applyShownGroove()
 
     if (grooveRowIsUser)
     {
-        processor.loadUserGroove (name); // applied only when the file holds a hit
+        if (! processor.loadUserGroove (name)) // applied only when the file holds a hit
+            reportLoadFailure (*this, false, name);
         return;
     }
 

@@ -586,6 +586,25 @@ TEST_F (Browser, FailedSavesAndDeletesSayWhichFileAndWhy)
         answer (1);
     }
 
+    // User items that cannot be applied: a damaged kit file, a groove file gone since the list was filled.
+    ASSERT_TRUE (getUserPresetsFolder().getChildFile ("Broken.duvakpreset").replaceWithText ("not a kit"));
+    editor->selectKit ("User", "Broken", juce::sendNotificationSync);
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_EQ (asked[0].request.title, "Kit Not Loaded");
+    EXPECT_TRUE (asked[0].request.message.contains ("it is damaged")) << asked[0].request.message;
+    answer (1);
+    editor->saveGrooveDialogFinished (1, "Gone");
+    ASSERT_TRUE (getUserGroovesFolder().getChildFile ("Gone.duvakgroove").deleteFile());
+    const auto hitsBefore = processor.result.hits.size();
+    editor->grooveCombo.setSelectedItemIndex (-1, juce::dontSendNotification);
+    editor->grooveCombo.setSelectedItemIndex (0, juce::sendNotificationSync);
+    answer (1); // replace the edited hits? yes
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_EQ (asked[0].request.title, "Groove Not Loaded");
+    EXPECT_TRUE (asked[0].request.message.contains ("the file no longer exists. Nothing was changed."));
+    answer (1);
+    EXPECT_EQ (processor.result.hits.size(), hitsBefore);
+
     // Success stays quiet.
     editor->saveKitDialogFinished (1, "Fine");
     editor->saveGrooveDialogFinished (1, "Fine");
