@@ -16,8 +16,8 @@ juce::String milliseconds (double seconds)
     return juce::String (juce::roundToInt (seconds * 1000.0)) + " ms";
 }
 
-// Why the loader gave nothing, found by looking at the file again.
-juce::String whyNotDecoded (const juce::File& file)
+// Why the loader gave nothing: what is wrong with the file as a file comes first.
+juce::String whyNotDecoded (const juce::File& file, const juce::String& loaderReason)
 {
     if (! file.exists())
         return "the file no longer exists";
@@ -28,20 +28,7 @@ juce::String whyNotDecoded (const juce::File& file)
     juce::FileInputStream in (file);
     if (in.failedToOpen())
         return "it could not be opened (" + in.getStatus().getErrorMessage() + ")";
-
-    // A file a decoder opens but that holds no audio frame, or claims more than it holds.
-    auto& formats = getAudioFormatManager();
-    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
-    {
-        auto* format = formats.getKnownFormat (i);
-        if (! format->canHandleFile (file))
-            continue;
-        if (std::unique_ptr<juce::AudioFormatReader> reader { format->createReaderFor (
-                new juce::FileInputStream (file), true) })
-            return reader->lengthInSamples <= 0 ? juce::String ("it holds no audio")
-                                                : juce::String ("its audio is damaged or cut off");
-    }
-    return "it is not audio in a format DUVA-K reads (WAV, AIFF, FLAC, Ogg Vorbis or MP3), or it is damaged";
+    return loaderReason.isNotEmpty() ? loaderReason : juce::String ("its audio could not be read");
 }
 
 float peakOf (const juce::AudioBuffer<float>& buffer)
@@ -63,10 +50,11 @@ juce::File nearestExisting (juce::File f)
 DecodedAudioFile decodeAudioFileFor (const juce::File& file, AudioFileUse use)
 {
     DecodedAudioFile decoded;
-    auto data = Engine::loadSampleFile (file);
+    juce::String loaderReason;
+    auto data = Engine::loadSampleFile (file, &loaderReason);
     if (data == nullptr || data->buffer.getNumSamples() == 0)
     {
-        decoded.problem = data == nullptr ? whyNotDecoded (file) : juce::String ("it holds no audio");
+        decoded.problem = data == nullptr ? whyNotDecoded (file, loaderReason) : juce::String ("it holds no audio");
         return decoded;
     }
 

@@ -525,7 +525,7 @@ void LoopPanel::separateClicked()
 
 void LoopPanel::reanalyseAsking (std::function<void()> undo)
 {
-    if (processor.analysisInput.mix.getNumSamples() <= 0 && processor.analysisInput.stems.empty())
+    if (! hasAudio())
         return;
     askBeforeReplacingEdits ("Re-analyse Loop",
                              "Re-analysing replaces the current hits, including the ones you edited by hand. "
