@@ -69,6 +69,8 @@ public:
         std::function<juce::String()> makeFile;
         std::function<bool()> isEnabledFn; // empty: always enabled
         bool dragging = false;
+        // The press whose file could not be written: its further moves try (and tell) no more.
+        juce::Time failedPress;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DragHandle)
     };

@@ -96,11 +96,12 @@ juce::File userItemFile (bool kit, const juce::String& name)
                : getUserFile (getUserGroovesFolder(), name, userGrooveExtension);
 }
 
+// " to "<path>": <reason>" for a file that could not be written or deleted.
 juce::String userItemProblem (const juce::File& file, bool deleting)
 {
     if (file == juce::File())
-        return "its name has no character a file name can hold";
-    return "\"" + file.getFullPathName() + "\" " + (deleting ? "could not be deleted: " : "could not be written: ")
+        return ": its name has no character a file name can hold";
+    return juce::String (deleting ? " from \"" : " to \"") + file.getFullPathName() + "\": "
            + (deleting ? describeDeleteFailure (file) : describeWriteFailure (file));
 }
 
@@ -121,7 +122,7 @@ void reportSaveFailure (Editor& editor, bool kit, const juce::String& name)
 {
     const juce::String kind = kit ? "kit" : "groove";
     showEditorMessage (kit ? "Kit Not Saved" : "Groove Not Saved",
-                       "The " + kind + " \"" + name + "\" was not saved: "
+                       "The " + kind + " \"" + name + "\" was not saved"
                            + userItemProblem (userItemFile (kit, name), false) + ".",
                        editor, kit ? editor.kitSaveButton : editor.grooveSaveButton, editor.lookAndFeel);
 }
@@ -330,8 +331,8 @@ void DuvaKAudioProcessorEditor::deleteKitDialogFinished (int result, const juce:
         return;
     if (! processor.deleteUserPreset (name))
         showEditorMessage ("Kit Not Deleted",
-                           "The user kit \"" + name + "\" was not deleted: " + userItemProblem (userItemFile (true, name), true)
-                               + ".",
+                           "The user kit \"" + name + "\" was not deleted"
+                               + userItemProblem (userItemFile (true, name), true) + ".",
                            *this, kitDeleteButton, lookAndFeel);
     fillKitCombo();
 }
@@ -547,7 +548,7 @@ void DuvaKAudioProcessorEditor::deleteGrooveDialogFinished (int result, const ju
         return;
     if (! processor.deleteUserGroove (name))
         showEditorMessage ("Groove Not Deleted",
-                           "The user groove \"" + name + "\" was not deleted: "
+                           "The user groove \"" + name + "\" was not deleted"
                                + userItemProblem (userItemFile (false, name), true) + ".",
                            *this, grooveDeleteButton, lookAndFeel);
     fillGrooveCombo();

@@ -231,7 +231,11 @@ TEST_F (ExportControls, FailedExportsAndDragsSayWhichFileAndWhyAndSuccessStaysQu
           { "a folder of that name is in the way" } },
         { "MIDI drag", [&] {
               platform::setTempFolderForTesting (blocker.getChildFile ("tmp"));
-              dragHandle (*editor->dragMidiHandle);
+              // The moves of one press try once and tell once.
+              auto& handle = *editor->dragMidiHandle;
+              const auto move = viewtest::mouseAt (handle, 40.0f, 20.0f, viewtest::Button::left, { 10.0f, 20.0f }, true);
+              for (int i = 0; i < 3; ++i)
+                  handle.mouseDrag (move);
           },
           "Drag Failed", { "The MIDI file to drag", "is a file, not a folder", "EXPORT MIDI..." } },
         { "audio drag", [&] { dragHandle (*editor->dragAudioHandle); }, "Drag Failed",
