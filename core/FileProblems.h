@@ -2,7 +2,7 @@
 
 // Telling the user why a file gave nothing: audio files that cannot serve as a loop, a stem or a
 // reference, and files that could not be written. Each reason is a short clause that follows
-// the file's name in a message ("... was not loaded: it is empty").
+// the file's name in a message ("\"kick.wav\" could not be used: the file is empty").
 
 #include "engine/SampleBank.h"
 
@@ -30,7 +30,8 @@ DecodedAudioFile decodeAudioFileFor (const juce::File& file, AudioFileUse use);
 juce::String describeCutFiles (const juce::StringArray& fileNames);
 
 // Why writing the file failed, found by looking at its place: a folder that is a file, one that
-// cannot be made or written in, a read-only file or a full disk. Call it after a write failed.
+// cannot be made or written in, a read-only file or a full disk. Call it after a write failed
+// (it makes a missing folder, as the write would have, and tries a file of its own there).
 juce::String describeWriteFailure (const juce::File& target);
 
 // Why deleting the file failed.
