@@ -91,8 +91,9 @@ juce::String writtenForDragOrReport (Editor& editor, juce::Component& handle, co
     const juce::File folder = platform::getTempFolder();
     showEditorMessage ("Drag Failed",
                        "The " + what + " to drag could not be written in the temporary folder \""
-                           + folder.getFullPathName() + "\": " + describeWriteFailure (folder.getChildFile ("DUVA-K drag"))
-                           + ". " + exportButton + " saves it in a folder you choose.",
+                           + folder.getFullPathName()
+                           + "\": " + describeWriteFailure (folder.getChildFile ("DUVA-K drag")) + ". " + exportButton
+                           + " saves it in a folder you choose.",
                        editor, handle, editor.lookAndFeel);
     return {};
 }

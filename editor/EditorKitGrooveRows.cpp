@@ -109,12 +109,12 @@ juce::String userItemProblem (const juce::File& file, bool deleting)
 void reportLoadFailure (Editor& editor, bool kit, const juce::String& name)
 {
     const juce::File file = userItemFile (kit, name);
-    const juce::String reason = file.existsAsFile()
-                                    ? juce::String (kit ? "it is damaged or not a kit file" : "it is damaged or holds no hits")
-                                    : juce::String ("the file no longer exists");
+    const juce::String damaged = kit ? "it is damaged or not a kit file" : "it is damaged or holds no hits";
+    const juce::String reason = file.existsAsFile() ? damaged : juce::String ("the file no longer exists");
     showEditorMessage (kit ? "Kit Not Loaded" : "Groove Not Loaded",
-                       "The user " + juce::String (kit ? "kit" : "groove") + " \"" + name + "\" could not be read from \""
-                           + file.getFullPathName() + "\": " + reason + ". Nothing was changed.",
+                       "The user " + juce::String (kit ? "kit" : "groove") + " \"" + name
+                           + "\" could not be read from \"" + file.getFullPathName() + "\": " + reason
+                           + ". Nothing was changed.",
                        editor, kit ? editor.kitCombo : editor.grooveCombo, editor.lookAndFeel);
 }
 
@@ -453,7 +453,8 @@ void DuvaKAudioProcessorEditor::applySelectedGroove()
     const bool loaded = processor.analysisInput.mix.getNumSamples() > 0 || ! processor.analysisInput.stems.empty();
     DialogRequest request;
     request.title = "Apply Groove";
-    request.message = "The groove \"" + name + "\" replaces " + (loaded ? "the loaded loop and its hits" : "the current hits")
+    request.message = "The groove \"" + name + "\" replaces "
+                      + (loaded ? "the loaded loop and its hits" : "the current hits")
                       + (processor.hitsEditedByHand ? ", including your edits" : "") + ". Replace them?";
     request.icon = juce::MessageBoxIconType::QuestionIcon;
     request.confirmText = "Replace";

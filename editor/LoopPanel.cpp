@@ -112,7 +112,9 @@ LoopPanel::LoopPanel (DuvaKAudioProcessor& p) : waveform (p), processor (p)
         sensitivitySlider.onValueChange = [this, write] {
             settingChanged (sensitivityGesture, sensitivitySlider, processor.analysisOptions.sensitivity, write);
         };
-        sensitivitySlider.onDragEnd = [this, write] { settingGestureEnded (sensitivityGesture, sensitivitySlider, write); };
+        sensitivitySlider.onDragEnd = [this, write] {
+            settingGestureEnded (sensitivityGesture, sensitivitySlider, write);
+        };
     }
     addAndMakeVisible (sensitivitySlider);
 

@@ -546,7 +546,8 @@ TEST_F (Browser, FailedSavesAndDeletesSayWhichFileAndWhy)
     };
     const Case cases[] = {
         { "kit save", [this] { editor->saveKitDialogFinished (1, "Mine"); }, "Kit Not Saved",
-          { "The kit \"Mine\" was not saved", "Mine.duvakpreset", "\"" + blocker.getFullPathName() + "\" is a file, not a folder" } },
+          { "The kit \"Mine\" was not saved", "Mine.duvakpreset",
+            "\"" + blocker.getFullPathName() + "\" is a file, not a folder" } },
         { "groove save", [this] { editor->saveGrooveDialogFinished (1, "Beat"); }, "Groove Not Saved",
           { "The groove \"Beat\" was not saved", "Beat.duvakgroove", "is a file, not a folder" } },
     };
@@ -573,7 +574,8 @@ TEST_F (Browser, FailedSavesAndDeletesSayWhichFileAndWhy)
     {
         SCOPED_TRACE (ext);
         const bool kit = juce::String (ext) == ".duvakpreset";
-        const auto stuck = (kit ? getUserPresetsFolder() : getUserGroovesFolder()).getChildFile (juce::String ("Stuck") + ext);
+        const auto folder = kit ? getUserPresetsFolder() : getUserGroovesFolder();
+        const auto stuck = folder.getChildFile (juce::String ("Stuck") + ext);
         ASSERT_TRUE (stuck.getChildFile ("inside").create().wasOk()); // a folder that is not empty
         if (kit)
             editor->deleteKitDialogFinished (1, "Stuck");
