@@ -402,6 +402,22 @@ TEST_F (LoopPanelWithEdits, AWheelNotchOnTheTempoStepsFromTheDetectedTempoAndAsk
     EXPECT_NEAR (processor.analysisOptions.manualBpm, 117.2, 1e-9);
 }
 
+TEST_F (LoopPanelWithEdits, APressDuringTheWheelCarriesTheGestureOnToItsRelease)
+{
+    panel.setSize (1240, 190);
+    panel.resized();
+    auto& slider = panel.sensitivitySlider;
+    const float before = processor.analysisOptions.sensitivity;
+    viewtest::wheel (slider, 20.0f, 9.0f, 0.0f, 0.2f, false);
+    ASSERT_TRUE (slider.isWheelGestureOpen());
+    viewtest::drag (slider, { 20.0f, 9.0f }, { 60.0f, 9.0f });
+    EXPECT_FALSE (slider.isWheelGestureOpen());
+    viewtest::pumpMessages (SettingSlider::wheelRestMs + 200); // no second end from the wheel
+    ASSERT_EQ (asked.size(), 1u);
+    answer (0);
+    EXPECT_FLOAT_EQ (processor.analysisOptions.sensitivity, before); // back to before the wheel
+}
+
 TEST_F (LoopPanelWithEdits, EveryReanalysisAsksOnceAndDecliningRestoresTheControl)
 {
     struct Case
