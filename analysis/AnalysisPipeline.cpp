@@ -16,9 +16,9 @@
 
 namespace
 {
-constexpr double analysisRate = 44100.0;
-constexpr int minAnalysisSamples = 4096;
-constexpr int minReferenceSamples = 512;
+constexpr double analysisRate = analysisSampleRate;
+constexpr int minAnalysisSamples = minAnalysisFrames;
+constexpr int minReferenceSamples = minReferenceFrames;
 constexpr int defaultWindow = 11025;
 
 struct OnsetWindow
@@ -215,6 +215,17 @@ AnalysisResult makeCancelledAnalysisResult (AnalysisResult& working)
     AnalysisResult copy;
     copy.summary = working.summary;
     return copy;
+}
+
+int preparedLength (int numFrames, double sampleRate) noexcept
+{
+    if (numFrames <= 0)
+        return 0;
+    // As the resampler counts: no conversion within half a hertz or at a rate it cannot use.
+    if (std::abs (sampleRate - analysisRate) < 0.5 || ! (sampleRate > 0.0 && std::isfinite (sampleRate)))
+        return numFrames;
+    const double length = std::floor ((double) numFrames * analysisRate / sampleRate);
+    return (int) std::clamp (length, 1.0, 2147483647.0);
 }
 
 std::vector<float> prepareMonoAudio (const juce::AudioBuffer<float>& buffer, double sampleRate)

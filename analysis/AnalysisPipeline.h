@@ -23,6 +23,15 @@ bool reportPipelineProgress (const ProgressCallback& progress, float fraction, c
 // Replaces the working result by a fresh one whose summary is "Analysis cancelled"; returns it.
 AnalysisResult makeCancelledAnalysisResult (AnalysisResult& working);
 
+// The analysis works at 44100 Hz. A loop or a stem shorter than minAnalysisFrames there is
+// "Audio too short to analyse"; a reference one-shot shorter than minReferenceFrames is left out.
+inline constexpr double analysisSampleRate = 44100.0;
+inline constexpr int minAnalysisFrames = 4096;
+inline constexpr int minReferenceFrames = 512;
+
+// How many frames prepareMonoAudio makes of numFrames at sampleRate.
+int preparedLength (int numFrames, double sampleRate) noexcept;
+
 // Mono at 44100 Hz (resampled when the rate is 0.5 Hz or more away); samples that are not
 // finite become 0. An empty buffer gives an empty vector.
 std::vector<float> prepareMonoAudio (const juce::AudioBuffer<float>& buffer, double sampleRate);

@@ -96,11 +96,21 @@ public:
     // Fits the slot's synth patch (tune, decay, tone) to the analysed audio of one hit, from
     // just before it up to the next hit or 0.8 s. False without audio, hit or enough samples.
     bool fitSlotPatchToHit (int slot, int hitId);
-    // Loading starts an analysis; false (and nothing changed) when the file gives no audio.
-    bool loadLoop (const juce::File& file);
-    // insts[i] is the instrument of files[i] (Inst::None lets the classifier decide).
-    bool loadStems (const juce::Array<juce::File>& files, const std::vector<int>& insts);
-    bool addReferenceSample (const juce::File& file, int inst);
+    // A file that gave nothing usable, and why, in words for the user.
+    struct FileProblem
+    {
+        juce::File file;
+        juce::String reason;
+    };
+    // Loading starts an analysis; false (and nothing changed) when the file gives no audio the
+    // analysis can use: unreadable, empty, silent or too short. The reasons of the files that
+    // were refused are appended to problems when given.
+    bool loadLoop (const juce::File& file, std::vector<FileProblem>* problems = nullptr);
+    // insts[i] is the instrument of files[i] (Inst::None lets the classifier decide). Files that
+    // give nothing are left out; false when none is left.
+    bool loadStems (const juce::Array<juce::File>& files, const std::vector<int>& insts,
+                    std::vector<FileProblem>* problems = nullptr);
+    bool addReferenceSample (const juce::File& file, int inst, std::vector<FileProblem>* problems = nullptr);
     void reanalyse();
     // Velocity layers from the files into the slot's bank; false keeps the old bank.
     bool setSlotSamples (int slot, const juce::Array<juce::File>& files);
@@ -221,6 +231,9 @@ public:
     std::vector<TrainingExample> userExamples;
     std::shared_ptr<KnnClassifier> classifier; // written by the worker only, before its pipeline runs
     juce::File sourceFile;
+    // Said after the summary of every analysis of the loaded audio: that only the first part of
+    // a long file was taken. Set by each load, cleared by a groove.
+    juce::String loadNote;
     QuantizeSettings quantize;
     const std::vector<Kit> factoryKits;
     const std::vector<Groove> factoryGrooves;

@@ -127,6 +127,9 @@ void DuvaKAudioProcessor::adoptPendingResult()
     viewZoom = 1.0;
     rebuildPreviewAudioSet();
 
+    if (loadNote.isNotEmpty())
+        result.summary += juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) + loadNote;
+
     const bool quantizes = autoQuantize && result.bpm > 0.0 && quantize.division >= 1;
     if (autoQuantize)
         quantizeAllHits();

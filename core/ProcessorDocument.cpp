@@ -3,6 +3,7 @@
 
 #include "core/DuvaKAudioProcessor.h"
 
+#include "core/FileProblems.h"
 #include "engine/PatchFitting.h"
 #include "engine/PatchMacros.h"
 
@@ -66,6 +67,7 @@ void DuvaKAudioProcessor::applyGroove (const Groove& groove)
     analysisInput.mix.setSize (0, 0);
     analysisInput.stems.clear();
     sourceFile = juce::File();
+    loadNote = {};
 
     AnalysisResult r;
     r.bpm = groove.bpm;
@@ -157,27 +159,43 @@ bool DuvaKAudioProcessor::fitSlotPatchToHit (int slot, int hitId)
     return true;
 }
 
-bool DuvaKAudioProcessor::loadLoop (const juce::File& file)
+namespace
 {
-    const auto data = Engine::loadSampleFile (file);
-    if (data == nullptr || data->buffer.getNumSamples() == 0)
+// Decodes the file for the use; a refusal goes to problems (when given) and gives null.
+std::shared_ptr<SampleData> decodeOrReport (const juce::File& file, AudioFileUse use,
+                                            std::vector<DuvaKAudioProcessor::FileProblem>* problems)
+{
+    auto decoded = decodeAudioFileFor (file, use);
+    if (decoded.data == nullptr && problems != nullptr)
+        problems->push_back ({ file, decoded.problem });
+    return decoded.data;
+}
+} // namespace
+
+bool DuvaKAudioProcessor::loadLoop (const juce::File& file, std::vector<FileProblem>* problems)
+{
+    const auto data = decodeOrReport (file, AudioFileUse::loopOrStem, problems);
+    if (data == nullptr)
         return false;
 
     analysisInput.mix.makeCopyOf (data->buffer);
     analysisInput.sampleRate = data->sampleRate;
     analysisInput.stems.clear();
     sourceFile = file;
+    loadNote = describeCutFiles (data->cutShort ? juce::StringArray (file.getFileName()) : juce::StringArray());
     startAnalysis();
     return true;
 }
 
-bool DuvaKAudioProcessor::loadStems (const juce::Array<juce::File>& files, const std::vector<int>& insts)
+bool DuvaKAudioProcessor::loadStems (const juce::Array<juce::File>& files, const std::vector<int>& insts,
+                                     std::vector<FileProblem>* problems)
 {
     std::vector<Stem> stems;
+    juce::StringArray cut;
     for (int i = 0; i < files.size(); ++i)
     {
-        const auto data = Engine::loadSampleFile (files[i]);
-        if (data == nullptr || data->buffer.getNumSamples() == 0)
+        const auto data = decodeOrReport (files[i], AudioFileUse::loopOrStem, problems);
+        if (data == nullptr)
             continue;
         Stem stem;
         stem.audio.makeCopyOf (data->buffer);
@@ -186,6 +204,8 @@ bool DuvaKAudioProcessor::loadStems (const juce::Array<juce::File>& files, const
         const int inst = (size_t) i < insts.size() ? insts[(size_t) i] : Inst::None;
         stem.inst = (inst >= 0 && inst < numInstruments) ? inst : Inst::None;
         stems.push_back (std::move (stem));
+        if (data->cutShort)
+            cut.add (files[i].getFileName());
     }
     if (stems.empty())
         return false;
@@ -193,14 +213,15 @@ bool DuvaKAudioProcessor::loadStems (const juce::Array<juce::File>& files, const
     analysisInput.mix.setSize (0, 0);
     analysisInput.stems = std::move (stems);
     sourceFile = juce::File();
+    loadNote = describeCutFiles (cut);
     startAnalysis();
     return true;
 }
 
-bool DuvaKAudioProcessor::addReferenceSample (const juce::File& file, int inst)
+bool DuvaKAudioProcessor::addReferenceSample (const juce::File& file, int inst, std::vector<FileProblem>* problems)
 {
-    const auto data = Engine::loadSampleFile (file);
-    if (data == nullptr || data->buffer.getNumSamples() == 0)
+    const auto data = decodeOrReport (file, AudioFileUse::reference, problems);
+    if (data == nullptr)
         return false;
 
     ReferenceSample ref;

@@ -6,6 +6,7 @@
 #include "core/DuvaKAudioProcessor.h"
 
 #include "analysis/AnalysisPipeline.h"
+#include "core/FileProblems.h"
 #include "core/StateFormat.h"
 #include "engine/FactoryPatches.h"
 
@@ -301,6 +302,8 @@ void DuvaKAudioProcessor::setStateInformation (const void* data, int sizeInBytes
         {
             analysisInput.mix.setSize (0, 0);
         }
+        loadNote = describeCutFiles (data != nullptr && data->cutShort ? juce::StringArray (sourceFile.getFileName())
+                                                                      : juce::StringArray());
         analysisInput.stems.clear();
         result = std::move (r);
         // The state keeps no record of hand edits beyond each hit's flag: a restored hit

@@ -16,10 +16,15 @@ void DuvaKAudioProcessorEditor::DragHandle::mouseDrag (const juce::MouseEvent& e
         return;
     if (isEnabledFn && ! isEnabledFn())
         return;
+    if (failedPress != juce::Time() && e.mouseDownTime == failedPress)
+        return;
 
     const juce::String path = makeFile();
     if (path.isEmpty() || ! juce::File (path).existsAsFile())
+    {
+        failedPress = e.mouseDownTime;
         return;
+    }
 
     dragging = true;
     if (juce::DragAndDropContainer::findParentDragContainerFor (this) == nullptr)

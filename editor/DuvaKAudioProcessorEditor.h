@@ -69,6 +69,8 @@ public:
         std::function<juce::String()> makeFile;
         std::function<bool()> isEnabledFn; // empty: always enabled
         bool dragging = false;
+        // The press whose file could not be written: its further moves try (and tell) no more.
+        juce::Time failedPress;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DragHandle)
     };
@@ -168,9 +170,12 @@ public:
         grooveDeleteButton { "Delete" };
     juce::Label grooveLabel;
     bool grooveRowIsUser = false;
-    // The groove genre shown before the user's latest choice, which is undone when the user
-    // declines to replace a loaded loop or edited hits.
+    // What the groove row showed when its last choice settled: the genre index, the item (empty
+    // for the placeholder) and the remembered genre. A choice the user declines to apply over a
+    // loaded loop or edited hits goes back to it.
     int grooveGenreShown = 0;
+    juce::String grooveItemShown;
+    int grooveGenreRemembered = 0;
 
     juce::Slider masterKnob;
     juce::Label masterLabel;
@@ -204,6 +209,9 @@ private:
     // Widgets, texts and handlers of the browser rows and the export group.
     void buildKitRow();
     void buildGrooveRow();
+    void settleGrooveRow();
+    void showSettledGrooveRow();
+    void applyShownGroove();
     void buildExportControls();
     void buildToolbar();
     void wireViews();

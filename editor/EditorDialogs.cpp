@@ -24,7 +24,8 @@ void showEditorDialog (const DialogRequest& request, juce::Component& associated
     if (request.hasNameField)
         window->addTextEditor ("name", request.nameText, {});
     window->addButton (request.confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window->addButton (request.cancelText, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    if (request.cancelText.isNotEmpty())
+        window->addButton (request.cancelText, 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     const bool hasNameField = request.hasNameField;
     juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
@@ -37,6 +38,18 @@ void showEditorDialog (const DialogRequest& request, juce::Component& associated
         if (completion)
             completion (result, text);
     });
+}
+
+void showEditorMessage (const juce::String& title, const juce::String& message, juce::Component& associated,
+                        juce::Component& closesWith, juce::LookAndFeel& look)
+{
+    DialogRequest request;
+    request.title = title;
+    request.message = message;
+    request.icon = juce::MessageBoxIconType::WarningIcon;
+    request.confirmText = "OK";
+    request.cancelText = {};
+    showEditorDialog (request, associated, closesWith, look, [] (int, const juce::String&) {});
 }
 
 void setEditorDialogPresenterForTesting (DialogPresenter presenter)

@@ -13,7 +13,7 @@ struct DialogRequest
     juce::String message;
     juce::MessageBoxIconType icon = juce::MessageBoxIconType::NoIcon;
     juce::String confirmText;             // result 1, the Return key
-    juce::String cancelText { "Cancel" }; // result 0, the Escape key
+    juce::String cancelText { "Cancel" }; // result 0, the Escape key; empty: no such button
     bool hasNameField = false;            // a text editor named "name" without a label
     juce::String nameText;                // its first contents
 };
@@ -27,6 +27,11 @@ using DialogCompletion = std::function<void (int result, const juce::String& nam
 // check that whatever it touches still exists.
 void showEditorDialog (const DialogRequest& request, juce::Component& associated, juce::Component& closesWith,
                        juce::LookAndFeel& look, DialogCompletion completion);
+
+// A failure the user must learn of, told in a window with one "OK" button (a warning icon).
+// The message names the file and the reason; nothing follows the answer.
+void showEditorMessage (const juce::String& title, const juce::String& message, juce::Component& associated,
+                        juce::Component& closesWith, juce::LookAndFeel& look);
 
 // Tests take the requests in place of windows and answer them by calling the completion; an
 // empty function restores the windows.

@@ -2,9 +2,11 @@
 
 // The toolbar's export buttons, drag-out handles and the INC. UNCERTAIN toggle.
 
+#include "core/FileProblems.h"
 #include "core/ExportTargets.h"
 #include "editor/EditorDialogs.h"
 #include "editor/Palette.h"
+#include "platform/Platform.h"
 
 namespace
 {
@@ -23,17 +25,34 @@ std::unique_ptr<Editor::DragHandle> makeDragHandle (const juce::String& label, c
     return handle;
 }
 
+struct ExportKind
+{
+    const char* what;                            // "MIDI file"
+    bool (*write) (Editor&, const juce::File&); // false when nothing was written
+};
+
+// A write that failed is told with the file and the reason; success stays quiet.
+void writeOrReport (Editor& editor, juce::Button& owner, const juce::File& target, const ExportKind& kind)
+{
+    if (kind.write (editor, target))
+        return;
+    showEditorMessage ("Export Failed",
+                       "The " + juce::String (kind.what) + " could not be written to \"" + target.getFullPathName()
+                           + "\": " + describeWriteFailure (target) + ".",
+                       editor, owner, editor.lookAndFeel);
+}
+
 // The chooser warned about the name the user typed; a name that only now got its extension
 // may meet another file, which is replaced only when the user agrees.
 void exportToChosenFile (Editor& editor, juce::Button& owner, const juce::File& chosen, const juce::String& extension,
-                         bool (*write) (Editor&, const juce::File&))
+                         ExportKind kind)
 {
     const juce::File target = withDefaultExtension (chosen, extension);
     if (target == juce::File())
         return; // cancelled
     if (target == chosen || ! target.exists())
     {
-        write (editor, target);
+        writeOrReport (editor, owner, target, kind);
         return;
     }
 
@@ -43,11 +62,13 @@ void exportToChosenFile (Editor& editor, juce::Button& owner, const juce::File& 
     request.icon = juce::MessageBoxIconType::WarningIcon;
     request.confirmText = "Replace";
     juce::Component::SafePointer<Editor> safe (&editor);
-    showEditorDialog (request, editor, owner, editor.lookAndFeel, [safe, target, write] (int result, const juce::String&)
-    {
-        if (result == 1 && safe != nullptr)
-            write (*safe, target);
-    });
+    juce::Component::SafePointer<juce::Button> safeOwner (&owner);
+    showEditorDialog (request, editor, owner, editor.lookAndFeel,
+                      [safe, safeOwner, target, kind] (int result, const juce::String&)
+                      {
+                          if (result == 1 && safe != nullptr && safeOwner != nullptr)
+                              writeOrReport (*safe, *safeOwner, target, kind);
+                      });
 }
 
 bool writeMidi (Editor& editor, const juce::File& target)
@@ -58,6 +79,23 @@ bool writeMidi (Editor& editor, const juce::File& target)
 bool writeAudio (Editor& editor, const juce::File& target)
 {
     return editor.processor.exportAudio (target);
+}
+
+// A drag whose file could not be written does not start: the user learns why, and where the
+// file would have gone.
+juce::String writtenForDragOrReport (Editor& editor, juce::Component& handle, const juce::String& path,
+                                     const juce::String& what, const juce::String& exportButton)
+{
+    if (path.isNotEmpty())
+        return path;
+    const juce::File folder = platform::getTempFolder();
+    showEditorMessage ("Drag Failed",
+                       "The " + what + " to drag could not be written in the temporary folder \""
+                           + folder.getFullPathName()
+                           + "\": " + describeWriteFailure (folder.getChildFile ("DUVA-K drag")) + ". " + exportButton
+                           + " saves it in a folder you choose.",
+                       editor, handle, editor.lookAndFeel);
+    return {};
 }
 
 constexpr int saveChooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
@@ -75,7 +113,10 @@ void DuvaKAudioProcessorEditor::buildExportControls()
         "DRAG MIDI",
         "Drag the extracted MIDI onto a track. If your host doesn't accept a drag from a plugin window, use "
         "EXPORT MIDI... and drag the saved file from your file manager instead.");
-    dragMidiHandle->makeFile = [this] { return processor.exportMidiForDrag (processor.quantize); };
+    dragMidiHandle->makeFile = [this] {
+        return writtenForDragOrReport (*this, *dragMidiHandle, processor.exportMidiForDrag (processor.quantize),
+                                       "MIDI file", "EXPORT MIDI...");
+    };
     dragMidiHandle->isEnabledFn = [this] { return hasHits (processor); };
     addAndMakeVisible (*dragMidiHandle);
 
@@ -89,7 +130,10 @@ void DuvaKAudioProcessorEditor::buildExportControls()
         "DRAG AUDIO",
         "Drag the resynthesized loop, bounced as audio, onto a track. Same host-dependent caveat as MIDI drag - "
         "EXPORT AUDIO... always works.");
-    dragAudioHandle->makeFile = [this] { return processor.exportAudioForDrag(); };
+    dragAudioHandle->makeFile = [this] {
+        return writtenForDragOrReport (*this, *dragAudioHandle, processor.exportAudioForDrag(), "WAV file",
+                                       "EXPORT AUDIO...");
+    };
     dragAudioHandle->isEnabledFn = [this] { return hasHits (processor); };
     addAndMakeVisible (*dragAudioHandle);
 
@@ -127,12 +171,12 @@ void DuvaKAudioProcessorEditor::exportAudioClicked()
 
 void DuvaKAudioProcessorEditor::midiExportFileChosen (const juce::File& chosen)
 {
-    exportToChosenFile (*this, exportMidiButton, chosen, ".mid", writeMidi);
+    exportToChosenFile (*this, exportMidiButton, chosen, ".mid", { "MIDI file", writeMidi });
 }
 
 void DuvaKAudioProcessorEditor::audioExportFileChosen (const juce::File& chosen)
 {
-    exportToChosenFile (*this, exportAudioButton, chosen, ".wav", writeAudio);
+    exportToChosenFile (*this, exportAudioButton, chosen, ".wav", { "WAV file", writeAudio });
 }
 
 void DuvaKAudioProcessorEditor::includeUncertainClicked()

@@ -2,6 +2,7 @@
 
 // The kit and groove browser rows of the window's header.
 
+#include "core/FileProblems.h"
 #include "core/UserFiles.h"
 #include "editor/BrowserRing.h"
 #include "editor/EditorDialogs.h"
@@ -87,10 +88,52 @@ void showGenreAndApplyFirst (juce::ComboBox& itemCombo, const std::function<void
         itemCombo.setSelectedItemIndex (0, juce::sendNotificationSync);
 }
 
+// Where a user item of the typed name is kept; no file when the name has nothing a file name
+// can hold.
+juce::File userItemFile (bool kit, const juce::String& name)
+{
+    return kit ? getUserFile (getUserPresetsFolder(), name, userPresetExtension)
+               : getUserFile (getUserGroovesFolder(), name, userGrooveExtension);
+}
+
+// " to "<path>": <reason>" for a file that could not be written or deleted.
+juce::String userItemProblem (const juce::File& file, bool deleting)
+{
+    if (file == juce::File())
+        return ": its name has no character a file name can hold";
+    return juce::String (deleting ? " from \"" : " to \"") + file.getFullPathName() + "\": "
+           + (deleting ? describeDeleteFailure (file) : describeWriteFailure (file));
+}
+
+// A user item that could not be applied: gone since the list was filled, or not one of ours.
+void reportLoadFailure (Editor& editor, bool kit, const juce::String& name)
+{
+    const juce::File file = userItemFile (kit, name);
+    const juce::String damaged = kit ? "it is damaged or not a kit file" : "it is damaged or holds no hits";
+    const juce::String reason = file.existsAsFile() ? damaged : juce::String ("the file no longer exists");
+    showEditorMessage (kit ? "Kit Not Loaded" : "Groove Not Loaded",
+                       "The user " + juce::String (kit ? "kit" : "groove") + " \"" + name
+                           + "\" could not be read from \"" + file.getFullPathName() + "\": " + reason
+                           + ". Nothing was changed.",
+                       editor, kit ? editor.kitCombo : editor.grooveCombo, editor.lookAndFeel);
+}
+
+void reportSaveFailure (Editor& editor, bool kit, const juce::String& name)
+{
+    const juce::String kind = kit ? "kit" : "groove";
+    showEditorMessage (kit ? "Kit Not Saved" : "Groove Not Saved",
+                       "The " + kind + " \"" + name + "\" was not saved"
+                           + userItemProblem (userItemFile (kit, name), false) + ".",
+                       editor, kit ? editor.kitSaveButton : editor.grooveSaveButton, editor.lookAndFeel);
+}
+
 void writeUserKit (Editor& editor, const juce::String& name)
 {
     if (! editor.processor.saveUserPreset (name))
+    {
+        reportSaveFailure (editor, true, name);
         return;
+    }
     // Show what the list holds: the name cleaned of the characters a file name cannot hold.
     const juce::String listed = listedUserFileName (name);
     editor.processor.selectedKitName = listed;
@@ -100,7 +143,10 @@ void writeUserKit (Editor& editor, const juce::String& name)
 void writeUserGroove (Editor& editor, const juce::String& name)
 {
     if (! editor.processor.saveUserGroove (name))
+    {
+        reportSaveFailure (editor, false, name);
         return;
+    }
     const juce::String listed = listedUserFileName (name);
     editor.processor.selectedGrooveName = listed;
     editor.selectGroove (userGenreName, listed, juce::dontSendNotification);
@@ -229,7 +275,8 @@ void DuvaKAudioProcessorEditor::applySelectedKit()
 
     if (kitRowIsUser)
     {
-        processor.loadUserPreset (name); // a missing or broken file changes nothing
+        if (! processor.loadUserPreset (name)) // a missing or broken file changes nothing
+            reportLoadFailure (*this, true, name);
         return;
     }
 
@@ -282,7 +329,11 @@ void DuvaKAudioProcessorEditor::deleteKitDialogFinished (int result, const juce:
 {
     if (result != 1)
         return;
-    processor.deleteUserPreset (name);
+    if (! processor.deleteUserPreset (name))
+        showEditorMessage ("Kit Not Deleted",
+                           "The user kit \"" + name + "\" was not deleted"
+                               + userItemProblem (userItemFile (true, name), true) + ".",
+                           *this, kitDeleteButton, lookAndFeel);
     fillKitCombo();
 }
 
@@ -335,12 +386,27 @@ void DuvaKAudioProcessorEditor::setUpGrooveRow()
         juce::jlimit (0, grooveGenreCombo.getNumItems() - 1, processor.selectedGrooveGenre), juce::dontSendNotification);
     fillGrooveCombo();
     selectItemNamed (grooveCombo, processor.selectedGrooveName, juce::dontSendNotification);
+    settleGrooveRow();
+}
+
+void DuvaKAudioProcessorEditor::settleGrooveRow()
+{
+    grooveGenreShown = grooveGenreCombo.getSelectedItemIndex();
+    grooveItemShown = shownItem (grooveCombo);
+    grooveGenreRemembered = processor.selectedGrooveGenre;
+}
+
+void DuvaKAudioProcessorEditor::showSettledGrooveRow()
+{
+    grooveGenreCombo.setSelectedItemIndex (grooveGenreShown, juce::dontSendNotification);
+    fillGrooveCombo();
+    selectItemNamed (grooveCombo, grooveItemShown, juce::dontSendNotification);
+    processor.selectedGrooveGenre = grooveGenreRemembered;
 }
 
 void DuvaKAudioProcessorEditor::fillGrooveCombo()
 {
     grooveCombo.clear (juce::dontSendNotification);
-    grooveGenreShown = grooveGenreCombo.getSelectedItemIndex();
     grooveRowIsUser = grooveGenreCombo.getText() == userGenreName;
     addItemsWithIds (grooveCombo, grooveRowIsUser ? processor.listUserGrooves()
                                                   : namesOfGenre (processor.factoryGrooves, grooveGenreCombo.getText()));
@@ -353,6 +419,8 @@ void DuvaKAudioProcessorEditor::selectGroove (const juce::String& genre, const j
     selectGenreNamed (grooveGenreCombo, genre, processor.selectedGrooveGenre);
     fillGrooveCombo();
     selectItemNamed (grooveCombo, name, notification);
+    if (notification == juce::dontSendNotification)
+        settleGrooveRow();
 }
 
 void DuvaKAudioProcessorEditor::stepGroove (int direction)
@@ -369,13 +437,57 @@ void DuvaKAudioProcessorEditor::applySelectedGroove()
 {
     if (grooveCombo.getSelectedId() <= 0)
         return;
+    // Every way to a groove (the genre, the list, the steps) ends here: a groove replaces the
+    // loaded loop and every hit with no way back, so that is asked first.
+    if (! processor.holdsLoopOrEditedHits())
+    {
+        applyShownGroove();
+        return;
+    }
+
+    const int genre = grooveGenreCombo.getSelectedItemIndex();
+    const juce::String name = grooveCombo.getText();
+    // Until the user agrees, the row shows what it showed before the choice.
+    showSettledGrooveRow();
+
+    const bool loaded = processor.analysisInput.mix.getNumSamples() > 0 || ! processor.analysisInput.stems.empty();
+    DialogRequest request;
+    request.title = "Apply Groove";
+    request.message = "The groove \"" + name + "\" replaces "
+                      + (loaded ? "the loaded loop and its hits" : "the current hits")
+                      + (processor.hitsEditedByHand ? ", including your edits" : "") + ". Replace them?";
+    request.icon = juce::MessageBoxIconType::QuestionIcon;
+    request.confirmText = "Replace";
+    juce::Component::SafePointer<DuvaKAudioProcessorEditor> safe (this);
+    showEditorDialog (request, *this, grooveCombo, lookAndFeel, [safe, genre, name] (int result, const juce::String&)
+    {
+        if (result != 1 || safe == nullptr)
+            return;
+        safe->grooveGenreCombo.setSelectedItemIndex (genre, juce::dontSendNotification);
+        safe->fillGrooveCombo();
+        selectItemNamed (safe->grooveCombo, name, juce::dontSendNotification);
+        if (safe->grooveCombo.getSelectedId() > 0)
+        {
+            safe->applyShownGroove();
+            return;
+        }
+        // A user groove deleted while the question was open.
+        safe->settleGrooveRow();
+        reportLoadFailure (*safe, false, name);
+    });
+}
+
+void DuvaKAudioProcessorEditor::applyShownGroove()
+{
     const juce::String name = grooveCombo.getText();
     processor.selectedGrooveName = name;
     processor.selectedGrooveGenre = grooveGenreCombo.getSelectedItemIndex();
+    settleGrooveRow();
 
     if (grooveRowIsUser)
     {
-        processor.loadUserGroove (name); // applied only when the file holds a hit
+        if (! processor.loadUserGroove (name)) // applied only when the file holds a hit
+            reportLoadFailure (*this, false, name);
         return;
     }
 
@@ -402,10 +514,19 @@ void DuvaKAudioProcessorEditor::showSaveGrooveDialog()
 
 void DuvaKAudioProcessorEditor::saveGrooveDialogFinished (int result, const juce::String& typedName)
 {
-    // Without hits the save would fail anyway: no question about replacing a file first.
-    if (result == 1 && ! processor.result.hits.empty())
-        saveOrAskToReplace (*this, grooveSaveButton, typedName, processor.userGrooveExists (typedName.trim()),
-                            "Groove", writeUserGroove);
+    if (result != 1)
+        return;
+    // Without hits there is nothing to save: said at once, before any question about replacing.
+    if (processor.result.hits.empty())
+    {
+        if (typedName.trim().isNotEmpty())
+            showEditorMessage ("Groove Not Saved",
+                               "The groove \"" + typedName.trim() + "\" was not saved: there are no hits to save.",
+                               *this, grooveSaveButton, lookAndFeel);
+        return;
+    }
+    saveOrAskToReplace (*this, grooveSaveButton, typedName, processor.userGrooveExists (typedName.trim()), "Groove",
+                        writeUserGroove);
 }
 
 void DuvaKAudioProcessorEditor::showDeleteGrooveDialog()
@@ -426,43 +547,21 @@ void DuvaKAudioProcessorEditor::deleteGrooveDialogFinished (int result, const ju
 {
     if (result != 1)
         return;
-    processor.deleteUserGroove (name);
+    if (! processor.deleteUserGroove (name))
+        showEditorMessage ("Groove Not Deleted",
+                           "The user groove \"" + name + "\" was not deleted"
+                               + userItemProblem (userItemFile (false, name), true) + ".",
+                           *this, grooveDeleteButton, lookAndFeel);
     fillGrooveCombo();
+    settleGrooveRow();
 }
 
 void DuvaKAudioProcessorEditor::grooveGenreChanged()
 {
-    const int chosen = grooveGenreCombo.getSelectedItemIndex();
-    const int before = grooveGenreShown;
-    const bool isUser = grooveGenreCombo.getText() == userGenreName;
-    const bool appliesAGroove = isUser ? ! processor.listUserGrooves().empty()
-                                       : ! namesOfGenre (processor.factoryGrooves, grooveGenreCombo.getText()).empty();
-
-    // A groove replaces the loaded loop and every hit with no way back: ask before that.
-    if (! appliesAGroove || ! processor.holdsLoopOrEditedHits())
-    {
-        showGenreAndApplyFirst (grooveCombo, [this] { fillGrooveCombo(); });
-        return;
-    }
-
-    // Until the user agrees, everything stays as it was, the genre shown included.
-    grooveGenreCombo.setSelectedItemIndex (before, juce::dontSendNotification);
-
-    DialogRequest request;
-    request.title = "Apply Groove";
-    request.message = "Choosing a groove genre applies its first groove, which replaces the loaded loop and the "
-                      "current hits, including your edits. Replace them?";
-    request.icon = juce::MessageBoxIconType::QuestionIcon;
-    request.confirmText = "Replace";
-    juce::Component::SafePointer<DuvaKAudioProcessorEditor> safe (this);
-    showEditorDialog (request, *this, grooveGenreCombo, lookAndFeel, [safe, chosen] (int result, const juce::String&)
-    {
-        if (result != 1 || safe == nullptr)
-            return;
-        safe->grooveGenreCombo.setSelectedItemIndex (chosen, juce::dontSendNotification);
-        auto* editor = safe.getComponent();
-        showGenreAndApplyFirst (editor->grooveCombo, [editor] { editor->fillGrooveCombo(); });
-    });
+    // A genre with items applies its first one, asking first where that replaces work.
+    showGenreAndApplyFirst (grooveCombo, [this] { fillGrooveCombo(); });
+    if (grooveCombo.getNumItems() == 0)
+        settleGrooveRow();
 }
 
 void DuvaKAudioProcessorEditor::grooveChanged() { applySelectedGroove(); }

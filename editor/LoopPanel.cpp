@@ -1,6 +1,7 @@
 #include "editor/LoopPanel.h"
 
 #include "editor/DrawingHelpers.h"
+#include "editor/EditorDialogs.h"
 #include "editor/EditorFonts.h"
 #include "editor/Palette.h"
 
@@ -78,7 +79,7 @@ LoopPanel::LoopPanel (DuvaKAudioProcessor& p) : waveform (p), processor (p)
 
     reanalyseButton.setButtonText ("RE-ANALYZE");
     reanalyseButton.setTooltip ("Re-run analysis with the current settings.");
-    reanalyseButton.onClick = [this] { processor.reanalyse(); };
+    reanalyseButton.onClick = [this] { reanalyseAsking ({}); };
     addAndMakeVisible (reanalyseButton);
 
     playButton.setButtonText (juce::CharPointer_UTF8 ("\xe2\x96\xb6 PLAY"));
@@ -103,17 +104,24 @@ LoopPanel::LoopPanel (DuvaKAudioProcessor& p) : waveform (p), processor (p)
     sensitivitySlider.setValue (processor.analysisOptions.sensitivity, juce::dontSendNotification);
     sensitivitySlider.setTooltip ("Onset detection sensitivity: higher finds more (and quieter) hits, lower keeps only "
                                   "the clearest ones. Re-analyses when you release the slider.");
-    sensitivitySlider.onValueChange = [this] { sensitivityChanged(); };
-    sensitivitySlider.onDragEnd = [this] { processor.reanalyse(); };
+    {
+        const SettingWriter write = [this] (double v) { processor.analysisOptions.sensitivity = (float) v; };
+        sensitivitySlider.onDragStart = [this] {
+            settingGestureStarted (sensitivityGesture, processor.analysisOptions.sensitivity);
+        };
+        sensitivitySlider.onValueChange = [this, write] {
+            settingChanged (sensitivityGesture, sensitivitySlider, processor.analysisOptions.sensitivity, write);
+        };
+        sensitivitySlider.onDragEnd = [this, write] {
+            settingGestureEnded (sensitivityGesture, sensitivitySlider, write);
+        };
+    }
     addAndMakeVisible (sensitivitySlider);
 
     separateToggle.setButtonText ("SEPARATE");
     separateToggle.setToggleState (processor.analysisOptions.separate, juce::dontSendNotification);
     separateToggle.setTooltip ("Informed NMF separation for coincident hits in a mixed loop.");
-    separateToggle.onClick = [this] {
-        processor.analysisOptions.separate = separateToggle.getToggleState();
-        processor.reanalyse();
-    };
+    separateToggle.onClick = [this] { separateClicked(); };
     addAndMakeVisible (separateToggle);
 
     styleLabel (sensitivityLabel, "SENSITIVITY", getBoldFont (12.5f), accent);
@@ -145,8 +153,16 @@ LoopPanel::LoopPanel (DuvaKAudioProcessor& p) : waveform (p), processor (p)
     bpmSlider.setTooltip ("Manually type or drag in the loop's real tempo when auto-detection doesn't land on it "
                           "exactly - click the number and type, or drag. 0/AUTO goes back to auto-detection. "
                           "Re-analyses when you release/confirm.");
-    bpmSlider.onValueChange = [this] { bpmChanged(); };
-    bpmSlider.onDragEnd = [this] { processor.reanalyse(); };
+    // A wheel notch over AUTO starts from the tempo the analysis found, not from 0.
+    bpmSlider.wheelOrigin = [this] { return processor.result.bpm > 0.0 ? processor.result.bpm : 120.0; };
+    {
+        const SettingWriter write = [this] (double v) { processor.analysisOptions.manualBpm = v; };
+        bpmSlider.onDragStart = [this] { settingGestureStarted (bpmGesture, processor.analysisOptions.manualBpm); };
+        bpmSlider.onValueChange = [this, write] {
+            settingChanged (bpmGesture, bpmSlider, processor.analysisOptions.manualBpm, write);
+        };
+        bpmSlider.onDragEnd = [this, write] { settingGestureEnded (bpmGesture, bpmSlider, write); };
+    }
     addAndMakeVisible (bpmSlider);
 
     progressBar.setPercentageDisplay (false);
@@ -295,7 +311,7 @@ void LoopPanel::filesDropped (const juce::StringArray& files, int, int)
     waveform.repaint();
     if (files.size() == 1)
     {
-        processor.loadLoop (juce::File (files[0]));
+        loadLoop (juce::File (files[0]));
     }
     else if (files.size() > 1)
     {
@@ -340,7 +356,21 @@ void LoopPanel::loopFileChosen (const juce::Array<juce::File>& results)
 {
     const auto file = results.isEmpty() ? juce::File() : results.getFirst();
     if (file != juce::File() && file.existsAsFile())
-        processor.loadLoop (file);
+        loadLoop (file);
+}
+
+bool LoopPanel::hasAudio() const
+{
+    return processor.analysisInput.mix.getNumSamples() > 0 || ! processor.analysisInput.stems.empty();
+}
+
+void LoopPanel::loadLoop (const juce::File& file)
+{
+    const bool hadAudio = hasAudio();
+    std::vector<DuvaKAudioProcessor::FileProblem> problems;
+    if (! processor.loadLoop (file, &problems))
+        reportFileProblems ("Loop Not Loaded", problems,
+                            hadAudio ? "The loop you had stays loaded, with its hits." : "Nothing was changed.");
 }
 
 void LoopPanel::stemFilesChosen (const juce::Array<juce::File>& results)
@@ -358,7 +388,40 @@ void LoopPanel::loadStems (const juce::Array<juce::File>& files)
         const int guess = guessInstFromFileName (f.getFileNameWithoutExtension());
         insts.push_back (guess == Inst::Other ? Inst::None : guess);
     }
-    processor.loadStems (files, insts);
+    const bool hadAudio = hasAudio();
+    std::vector<DuvaKAudioProcessor::FileProblem> problems;
+    if (processor.loadStems (files, insts, &problems))
+        reportFileProblems ("Stems Left Out", problems, "The other stems were loaded.");
+    else
+        reportFileProblems ("Stems Not Loaded", problems,
+                            hadAudio ? "The audio you had stays loaded, with its hits." : "Nothing was changed.");
+}
+
+void LoopPanel::addReference (const juce::File& file, int inst)
+{
+    std::vector<DuvaKAudioProcessor::FileProblem> problems;
+    if (! processor.addReferenceSample (file, inst, &problems))
+        reportFileProblems ("Reference Not Added", problems, "Nothing was changed.");
+}
+
+void LoopPanel::reportFileProblems (const juce::String& title,
+                                    const std::vector<DuvaKAudioProcessor::FileProblem>& problems,
+                                    const juce::String& outcome)
+{
+    if (problems.empty())
+        return;
+    juce::String message;
+    if (problems.size() == 1)
+    {
+        message = "\"" + problems[0].file.getFileName() + "\" could not be used: " + problems[0].reason + ".";
+    }
+    else
+    {
+        message = "These files could not be used:";
+        for (const auto& p : problems)
+            message << "\n\"" << p.file.getFileName() << "\": " << p.reason << ".";
+    }
+    showEditorMessage (title, message + "\n\n" + outcome, *this, loadLoopButton, getLookAndFeel());
 }
 
 void LoopPanel::referenceFileChosen (const juce::Array<juce::File>& results)
@@ -386,7 +449,16 @@ void LoopPanel::referenceMenuFinished (int result)
     if (! file.existsAsFile())
         return;
     const int inst = result - 1 >= numInstruments ? (int) Inst::Other : result - 1;
-    processor.addReferenceSample (file, inst);
+    if (! hasAudio())
+    {
+        addReference (file, inst);
+        return;
+    }
+    // The reference joins the analysis at once, which replaces the current hits.
+    askBeforeReplacingEdits ("Add Reference",
+                             "Adding a reference re-analyses the loop, which replaces the current hits, including "
+                             "the ones you edited by hand. Add it?",
+                             "Add", [this, file, inst] { addReference (file, inst); }, {});
 }
 
 //==============================================================================
@@ -405,19 +477,91 @@ void LoopPanel::playClicked()
     setPlayButtonText (starting);
 }
 
-void LoopPanel::sensitivityChanged()
+void LoopPanel::settingGestureStarted (SettingGesture& gesture, double stored)
 {
-    processor.analysisOptions.sensitivity = (float) sensitivitySlider.getValue();
-    // A typed value re-analyses at once, as the tooltip promises; a drag waits for its release.
-    if (! sensitivitySlider.isMouseButtonDown())
-        processor.reanalyse();
+    if (gesture.open)
+        return; // a press that carries on a wheel gesture
+    gesture.open = true;
+    gesture.before = stored;
 }
 
-void LoopPanel::bpmChanged()
+void LoopPanel::settingChanged (SettingGesture& gesture, juce::Slider& slider, double stored, const SettingWriter& write)
 {
-    processor.analysisOptions.manualBpm = bpmSlider.getValue();
-    if (! bpmSlider.isMouseButtonDown())
-        processor.reanalyse();
+    // The value is stored at once; the analysis waits for the end of the gesture. A change
+    // outside any gesture (set by an accessibility client) is a gesture of its own.
+    if (gesture.open)
+    {
+        write (slider.getValue());
+        return;
+    }
+    settingGestureStarted (gesture, stored);
+    write (slider.getValue());
+    settingGestureEnded (gesture, slider, write);
+}
+
+void LoopPanel::settingGestureEnded (SettingGesture& gesture, juce::Slider& slider, const SettingWriter& write)
+{
+    if (! gesture.open)
+        return;
+    gesture.open = false;
+    const double before = gesture.before;
+    // A press, or a drag back to where it started, has nothing new to analyse (the stored
+    // sensitivity is a float, the slider's value a double).
+    if (std::abs (slider.getValue() - before) <= 1.0e-6 * std::max (1.0, std::abs (before)))
+        return;
+    juce::Component::SafePointer<juce::Slider> safeSlider (&slider);
+    reanalyseAsking ([before, write, safeSlider] {
+        write (before);
+        if (safeSlider != nullptr)
+            safeSlider->setValue (before, juce::dontSendNotification);
+    });
+}
+
+void LoopPanel::separateClicked()
+{
+    const bool before = processor.analysisOptions.separate;
+    processor.analysisOptions.separate = separateToggle.getToggleState();
+    reanalyseAsking ([this, before] {
+        processor.analysisOptions.separate = before;
+        separateToggle.setToggleState (before, juce::dontSendNotification);
+    });
+}
+
+void LoopPanel::reanalyseAsking (std::function<void()> undo)
+{
+    if (! hasAudio())
+        return;
+    askBeforeReplacingEdits ("Re-analyse Loop",
+                             "Re-analysing replaces the current hits, including the ones you edited by hand. "
+                             "Re-analyse?",
+                             "Re-analyse", [this] { processor.reanalyse(); }, std::move (undo));
+}
+
+void LoopPanel::askBeforeReplacingEdits (const juce::String& title, const juce::String& message,
+                                         const juce::String& confirmText, std::function<void()> proceed,
+                                         std::function<void()> undo)
+{
+    if (! processor.hitsEditedByHand)
+    {
+        proceed();
+        return;
+    }
+    DialogRequest request;
+    request.title = title;
+    request.message = message;
+    request.icon = juce::MessageBoxIconType::QuestionIcon;
+    request.confirmText = confirmText;
+    juce::Component::SafePointer<LoopPanel> safe (this);
+    showEditorDialog (request, *this, reanalyseButton, getLookAndFeel(),
+                      [safe, proceed = std::move (proceed), undo = std::move (undo)] (int result, const juce::String&)
+                      {
+                          if (safe == nullptr)
+                              return;
+                          if (result == 1)
+                              proceed();
+                          else if (undo)
+                              undo();
+                      });
 }
 
 void LoopPanel::gridChanged()

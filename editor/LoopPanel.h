@@ -7,11 +7,13 @@
 
 #include "core/DuvaKAudioProcessor.h"
 #include "editor/CachedPicture.h"
+#include "editor/SettingSlider.h"
 #include "editor/ShapeGlyphText.h"
 #include "editor/WaveformView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,10 +58,10 @@ public:
     ShapeGlyphTextButton playButton;
     juce::ToggleButton syncToggle;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
-    juce::Slider sensitivitySlider;
+    SettingSlider sensitivitySlider;
     juce::ToggleButton separateToggle;
     juce::Label sensitivityLabel, tempoLabel, setBpmLabel, statusLabel;
-    juce::Slider bpmSlider;
+    SettingSlider bpmSlider;
     double progressValue = 0.0;
     juce::ProgressBar progressBar { progressValue };
     juce::Label quantizeLabel, strengthLabel;
@@ -75,10 +77,33 @@ private:
     void loadStemsClicked();
     void addReferenceClicked();
     void playClicked();
-    void sensitivityChanged();
-    void bpmChanged();
+    // One gesture on an analysis setting, from its first move to its end: the value before it,
+    // which comes back when the user declines the re-analysis the change asks for.
+    struct SettingGesture
+    {
+        bool open = false;
+        double before = 0.0;
+    };
+    using SettingWriter = std::function<void (double)>;
+    void settingGestureStarted (SettingGesture& gesture, double stored);
+    void settingChanged (SettingGesture& gesture, juce::Slider& slider, double stored, const SettingWriter& write);
+    void settingGestureEnded (SettingGesture& gesture, juce::Slider& slider, const SettingWriter& write);
+    void separateClicked();
+    // Re-analyses when something is loaded; when that would replace hits edited by hand, asks
+    // first and runs undo if the user declines.
+    void reanalyseAsking (std::function<void()> undo);
+    // Runs proceed at once, or after the user agreed when it replaces hits edited by hand.
+    void askBeforeReplacingEdits (const juce::String& title, const juce::String& message,
+                                  const juce::String& confirmText, std::function<void()> proceed,
+                                  std::function<void()> undo);
     void gridChanged();
+    void loadLoop (const juce::File& file);
     void loadStems (const juce::Array<juce::File>& files);
+    void addReference (const juce::File& file, int inst);
+    bool hasAudio() const;
+    // Tells the user which files gave nothing and why, and what became of the document.
+    void reportFileProblems (const juce::String& title, const std::vector<DuvaKAudioProcessor::FileProblem>& problems,
+                             const juce::String& outcome);
     void launchChooser (const juce::String& title, bool multiple,
                         void (LoopPanel::*completion) (const juce::Array<juce::File>&));
     void setPlayButtonText (bool playing);
@@ -86,6 +111,7 @@ private:
     DuvaKAudioProcessor& processor;
     std::unique_ptr<juce::FileChooser> fileChooser;
     CachedPicture face;
+    SettingGesture sensitivityGesture, bpmGesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoopPanel)
 };

@@ -79,7 +79,9 @@ public:
     // The one audio-file loader (loops, stems, references, one-shots): WAV, AIFF, FLAC, Ogg
     // Vorbis and MP3, the first 30 seconds, one or two channels. Empty on any failure; a
     // corrupt or hostile file never crashes, and non-finite or absurd sample values read as 0.
-    static std::shared_ptr<SampleData> loadSampleFile (const juce::File& file);
+    // On failure whyNot (when given) receives the reason, a clause for the user ("it holds no
+    // audio").
+    static std::shared_ptr<SampleData> loadSampleFile (const juce::File& file, juce::String* whyNot = nullptr);
 
     // One layer per loaded file, evenly over 0..1 in list order; failed files are dropped.
     static std::vector<VelocityLayer> loadVelocityLayers (const juce::Array<juce::File>& files);

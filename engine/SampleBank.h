@@ -17,6 +17,7 @@ struct SampleData
     double sampleRate = 44100.0;     // the file's own rate
     juce::String name;               // file name with extension, no folder
     juce::String path;               // full path of the file it was read from (saved with the state)
+    bool cutShort = false;           // the file went on past the part the loader takes
 };
 
 struct VelocityLayer

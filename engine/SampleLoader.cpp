@@ -13,7 +13,7 @@
 namespace
 {
 constexpr double maxFileRate = 768000.0; // a header above this is corrupt or hostile
-constexpr double maxSeconds = 30.0;
+constexpr double maxSeconds = maxSampleFileSeconds;
 constexpr float maxSampleMagnitude = 1000.0f; // 60 dB over full scale: a corrupt float value
 
 // No codec packs more frames than this into one byte (digital silence in FLAC comes to a few
@@ -123,6 +123,8 @@ std::shared_ptr<SampleData> loadMp3 (const juce::File& file)
     data->sampleRate = rate;
     data->name = file.getFileName();
     data->path = file.getFullPathName();
+    // The decoder stops at the limit without reading on: reaching it is taken as cut.
+    data->cutShort = data->buffer.getNumSamples() >= (int) std::floor (rate * maxSeconds);
     return data;
 }
 } // namespace
@@ -139,35 +141,50 @@ juce::AudioFormatManager& getAudioFormatManager()
     return manager;
 }
 
-std::shared_ptr<SampleData> Engine::loadSampleFile (const juce::File& file)
+std::shared_ptr<SampleData> Engine::loadSampleFile (const juce::File& file, juce::String* whyNot)
 {
+    auto fail = [whyNot] (const char* reason) -> std::shared_ptr<SampleData>
+    {
+        if (whyNot != nullptr)
+            *whyNot = reason;
+        return {};
+    };
+    const char* notReadable = "it is not audio in a format DUVA-K reads (WAV, AIFF, FLAC, Ogg Vorbis or MP3)";
+    const char* tooLarge = "it is too large for the memory left";
+
     if (file.hasFileExtension (".mp3"))
     {
         try
         {
-            return file.existsAsFile() ? loadMp3 (file) : nullptr;
+            if (! file.existsAsFile())
+                return fail ("the file no longer exists");
+            auto data = loadMp3 (file);
+            return data != nullptr ? data : fail ("it holds no MP3 audio that can be decoded, or it is damaged");
         }
         catch (const std::bad_alloc&)
         {
-            return {};
+            return fail (tooLarge);
         }
     }
 
     const auto opened = openReader (file);
     const auto& reader = opened.reader;
-    if (reader == nullptr || reader->lengthInSamples <= 0
-        || claimsMoreThanTheFileHolds (*reader, opened.uncompressed, file.getSize()))
-        return {};
+    if (reader == nullptr)
+        return fail (notReadable);
+    if (reader->lengthInSamples <= 0)
+        return fail ("it holds no audio");
+    if (claimsMoreThanTheFileHolds (*reader, opened.uncompressed, file.getSize()))
+        return fail ("it is cut off or damaged: its header claims more audio than the file holds");
     // Below a byte per sample a PCM frame has no whole size, and the decoders divide by it.
     // JUCE's PCM readers copy through a 5760-byte buffer a whole number of frames at a time:
     // a frame wider than that (thousands of channels, absurd bit depths) makes them loop for ever.
     if (opened.uncompressed
         && (reader->bitsPerSample < 8 || reader->bitsPerSample > 64 || reader->numChannels > 64))
-        return {};
+        return fail ("its sample format (bits or channels) is not one DUVA-K reads");
 
     double rate = reader->sampleRate;
     if (! std::isfinite (rate) || rate > maxFileRate)
-        return {};
+        return fail ("its sample rate is out of range");
     if (rate <= 0.0)
         rate = 44100.0;
 
@@ -176,7 +193,7 @@ std::shared_ptr<SampleData> Engine::loadSampleFile (const juce::File& file)
     // In 64 bits before anything is allocated: the header's length is not to be trusted.
     const std::int64_t frames = std::min ((std::int64_t) (rate * maxSeconds), (std::int64_t) reader->lengthInSamples);
     if (frames <= 0 || frames > std::numeric_limits<int>::max())
-        return {};
+        return fail ("it holds no audio");
 
     try
     {
@@ -184,17 +201,18 @@ std::shared_ptr<SampleData> Engine::loadSampleFile (const juce::File& file)
         data->buffer.setSize (channels, (int) frames);
         data->buffer.clear();
         if (! reader->read (&data->buffer, 0, (int) frames, 0, true, channels == 2))
-            return {};
+            return fail ("its audio could not be read");
 
         zeroCorruptValues (data->buffer);
         data->sampleRate = rate;
         data->name = file.getFileName();
         data->path = file.getFullPathName();
+        data->cutShort = frames < (std::int64_t) reader->lengthInSamples;
         return data;
     }
     catch (const std::bad_alloc&)
     {
-        return {}; // a file too large for memory is a failed load, not a crash
+        return fail (tooLarge); // a file too large for memory is a failed load, not a crash
     }
 }
 

@@ -8,3 +8,6 @@
 // Mp3Decoder.h); created once on first use, read-only afterwards, destroyed when the module
 // unloads.
 juce::AudioFormatManager& getAudioFormatManager();
+
+// The loader takes at most this much of a file, from its start.
+inline constexpr double maxSampleFileSeconds = 30.0;

@@ -28,6 +28,12 @@ juce::File& overrideRoot()
     static juce::File f;
     return f;
 }
+
+juce::File& overrideTemp()
+{
+    static juce::File f;
+    return f;
+}
 } // namespace
 
 juce::File getUserDataRoot()
@@ -50,6 +56,11 @@ void setUserDataRootForTesting (const juce::File& folder)
 
 juce::File getTempFolder()
 {
+    {
+        std::lock_guard<std::mutex> lock (overrideLock());
+        if (overrideTemp() != juce::File())
+            return overrideTemp();
+    }
     return juce::File::getSpecialLocation (juce::File::tempDirectory);
 }
 
@@ -64,6 +75,12 @@ bool isOwnRealFolder (const juce::File& folder)
     return lstat (folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode)
            && info.st_uid == geteuid();
 #endif
+}
+
+void setTempFolderForTesting (const juce::File& folder)
+{
+    std::lock_guard<std::mutex> lock (overrideLock());
+    overrideTemp() = folder;
 }
 
 #if JUCE_WINDOWS

@@ -15,8 +15,10 @@ namespace platform
 juce::File getUserDataRoot();
 void setUserDataRootForTesting (const juce::File& folder);
 
-// The folder for temporary files (drag-out exports).
+// The folder for temporary files (drag-out exports). Tests may redirect it with
+// setTempFolderForTesting (an empty File restores the system's).
 juce::File getTempFolder();
+void setTempFolderForTesting (const juce::File& folder);
 
 // Whether the path is a real folder (not a link to one) that the current user owns. A folder
 // in a temporary folder that other users share may have been put there by one of them.

@@ -2,6 +2,7 @@
 // the component they belong to. Only asynchronous modal states are entered; nothing blocks.
 
 #include "editor/EditorAlertWindow.h"
+#include "editor/EditorDialogs.h"
 #include "editor/SkeuomorphicLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -69,4 +70,21 @@ TEST (EditorDialogs, AlertClosesWhenItsOwnerGoesAndReportsACancel)
     second->exitModalState (1);
     runPendingMessages();
     EXPECT_EQ (second.getComponent(), nullptr);
+}
+
+TEST (EditorDialogs, AMessageHasOneButtonAndGoesWithItsOwner)
+{
+    SkeuomorphicLookAndFeel look;
+    auto owner = std::make_unique<juce::Component>();
+    showEditorMessage ("Export Failed", "The MIDI file could not be written.", *owner, *owner, look);
+    auto* window = dynamic_cast<EditorAlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getName(), "Export Failed");
+    EXPECT_EQ (window->getNumButtons(), 1); // "OK", no cancel
+    EXPECT_EQ (&window->getLookAndFeel(), &look);
+
+    juce::Component::SafePointer<EditorAlertWindow> safe (window);
+    owner.reset();
+    runPendingMessages();
+    EXPECT_EQ (safe.getComponent(), nullptr);
 }

@@ -63,6 +63,7 @@ protected:
         editor.reset();
         setEditorDialogPresenterForTesting ({});
         setExternalFileDragStarterForTesting ({});
+        platform::setTempFolderForTesting ({});
         for (const auto& f : madeForDrag)
             f.deleteFile();
         folder.deleteRecursively();
@@ -202,6 +203,69 @@ TEST_F (ExportControls, AnAddedExtensionThatMeetsAFileAsksBeforeReplacingIt)
     editor.reset();
     asked[0].completion (1, {});
     EXPECT_EQ (late.loadFileAsString(), "keep me");
+}
+
+TEST_F (ExportControls, FailedExportsAndDragsSayWhichFileAndWhyAndSuccessStaysQuiet)
+{
+    addHits();
+    // A folder that cannot be written in, even by root: a plain file stands where it should be.
+    const auto blocker = folder.getChildFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("a file"));
+    const auto stuck = folder.getChildFile ("taken.wav"); // a folder that is not empty
+    ASSERT_TRUE (stuck.getChildFile ("inside").create().wasOk());
+    const juce::String notAFolder = "\"" + blocker.getFullPathName() + "\" is a file, not a folder";
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        juce::String title;
+        std::vector<juce::String> mentions;
+    };
+    const Case cases[] = {
+        { "MIDI export", [&] { editor->midiExportFileChosen (blocker.getChildFile ("out.mid")); }, "Export Failed",
+          { "The MIDI file could not be written to \"" + blocker.getChildFile ("out.mid").getFullPathName() + "\"",
+            notAFolder } },
+        { "audio export", [&] { editor->audioExportFileChosen (blocker.getChildFile ("out")); }, "Export Failed",
+          { "The WAV file", blocker.getChildFile ("out.wav").getFullPathName(), notAFolder } },
+        { "a folder in the way", [&] { editor->audioExportFileChosen (stuck); }, "Export Failed",
+          { "a folder of that name is in the way" } },
+        { "MIDI drag", [&] {
+              platform::setTempFolderForTesting (blocker.getChildFile ("tmp"));
+              // The moves of one press try once and tell once.
+              auto& handle = *editor->dragMidiHandle;
+              const auto move = viewtest::mouseAt (handle, 40.0f, 20.0f, viewtest::Button::left, { 10.0f, 20.0f }, true);
+              for (int i = 0; i < 3; ++i)
+                  handle.mouseDrag (move);
+          },
+          "Drag Failed", { "The MIDI file to drag", "is a file, not a folder", "EXPORT MIDI..." } },
+        { "audio drag", [&] { dragHandle (*editor->dragAudioHandle); }, "Drag Failed",
+          { "The WAV file to drag", "EXPORT AUDIO..." } },
+    };
+    replaceSystemDrag (true);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.act();
+        ASSERT_EQ (asked.size(), 1u);
+        EXPECT_EQ (asked[0].request.title, c.title);
+        EXPECT_EQ (asked[0].request.icon, juce::MessageBoxIconType::WarningIcon);
+        for (const auto& m : c.mentions)
+            EXPECT_TRUE (asked[0].request.message.contains (m)) << m << " in: " << asked[0].request.message;
+        asked.clear();
+    }
+    EXPECT_EQ (dragStarts, 0);
+    EXPECT_FALSE (editor->dragMidiHandle->dragging);
+    EXPECT_FALSE (blocker.getChildFile ("out.mid").exists());
+
+    // Written where they can be: not a word.
+    platform::setTempFolderForTesting ({});
+    editor->midiExportFileChosen (folder.getChildFile ("fine.mid"));
+    editor->audioExportFileChosen (folder.getChildFile ("fine.wav"));
+    dragHandle (*editor->dragMidiHandle);
+    EXPECT_TRUE (asked.empty());
+    EXPECT_TRUE (folder.getChildFile ("fine.mid").existsAsFile());
+    EXPECT_EQ (dragStarts, 1);
 }
 
 TEST_F (ExportControls, HandlesWriteTheirFilesOnlyWithHits)

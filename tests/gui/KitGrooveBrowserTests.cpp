@@ -235,6 +235,7 @@ TEST_F (Browser, StepsWalkTheRingAcrossGenresAndWrap)
     // Grooves, backwards from the first factory groove: the last factory groove (no user grooves).
     e.selectGroove (getGrooveGenres()[0], processor.factoryGrooves[0].name, juce::dontSendNotification);
     e.previousGrooveClicked();
+    answer (1); // the hit added above is a hand edit: replacing it is asked first
     const juce::String lastGenre = getGrooveGenres().back();
     EXPECT_EQ (e.grooveGenreCombo.getText(), lastGenre);
     EXPECT_EQ (e.grooveCombo.getText(), factoryNames (processor.factoryGrooves, lastGenre).back());
@@ -265,10 +266,14 @@ TEST_F (Browser, GroovesReplaceTheHitsAndUserGroovesLoad)
     EXPECT_EQ (processor.result.hits.size(), first->hits.size());
     EXPECT_EQ (processor.result.summary, "Keep (User)");
 
-    // Saving without hits does nothing, asks nothing.
+    // Saving without hits writes nothing and says so, without asking about replacing "Keep".
     processor.applyGroove (Groove ("Empty", "House", 100.0, 4.0));
     editor->saveGrooveDialogFinished (1, "Keep");
-    EXPECT_TRUE (asked.empty());
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_EQ (asked[0].request.title, "Groove Not Saved");
+    EXPECT_EQ (asked[0].request.message, "The groove \"Keep\" was not saved: there are no hits to save.");
+    answer (1);
+    EXPECT_TRUE (processor.loadUserGroove ("Keep")); // the saved one is still there
 }
 
 TEST_F (Browser, SaveWritesTheTrimmedNameAndShowsItWithoutApplying)
@@ -455,5 +460,157 @@ TEST_F (Browser, GrooveGenreAsksBeforeReplacingALoopOrEditedHits)
     processor.addHit (0.2, Inst::Snare, 0.5f);
     chooseKitGenre (getKitGenres()[2]);
     chooseGrooveGenre ("User");
+    EXPECT_TRUE (asked.empty());
+}
+
+TEST_F (Browser, EveryWayToAGrooveAsksAndCancelKeepsTheDocumentAndTheRow)
+{
+    const auto genres = getGrooveGenres();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> choose;
+    };
+    const Case cases[] = {
+        { "next", [this] { editor->nextGrooveClicked(); } },
+        { "previous", [this] { editor->previousGrooveClicked(); } },
+        { "picked from the list", [this] { editor->grooveCombo.setSelectedItemIndex (2, juce::sendNotificationSync); } },
+        { "a genre", [this, &genres] { chooseGrooveGenre (genres[5]); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        chooseGrooveGenre (genres[1]); // shows and applies its first groove
+        ASSERT_TRUE (asked.empty());
+        processor.analysisInput.mix.setSize (1, 4410); // a loaded loop ...
+        processor.analysisInput.mix.clear();
+        processor.addHit (0.3, Inst::Clap, 0.4f); // ... and a hand edit
+
+        juce::MemoryBlock before;
+        processor.getStateInformation (before);
+        const juce::String genreShown = editor->grooveGenreCombo.getText();
+        const juce::String itemShown = editor->grooveCombo.getText();
+        const int rememberedGenre = processor.selectedGrooveGenre;
+        const juce::String rememberedName = processor.selectedGrooveName;
+
+        c.choose();
+        ASSERT_EQ (asked.size(), 1u);
+        EXPECT_EQ (asked[0].request.title, "Apply Groove");
+        EXPECT_TRUE (asked[0].request.message.contains ("the loaded loop")) << asked[0].request.message;
+        EXPECT_TRUE (asked[0].request.message.contains ("including your edits"));
+        // While the question is open the row and the document are as they were.
+        EXPECT_EQ (editor->grooveGenreCombo.getText(), genreShown);
+        EXPECT_EQ (editor->grooveCombo.getText(), itemShown);
+        auto pending = std::move (asked[0]);
+        asked.clear();
+        const juce::String offered = pending.request.message.fromFirstOccurrenceOf ("\"", false, false)
+                                                             .upToFirstOccurrenceOf ("\"", false, false);
+
+        pending.completion (0, {});
+        juce::MemoryBlock afterCancel;
+        processor.getStateInformation (afterCancel);
+        EXPECT_TRUE (afterCancel == before);
+        EXPECT_EQ (processor.analysisInput.mix.getNumSamples(), 4410);
+        EXPECT_EQ (editor->grooveGenreCombo.getText(), genreShown);
+        EXPECT_EQ (editor->grooveCombo.getText(), itemShown);
+        EXPECT_EQ (processor.selectedGrooveGenre, rememberedGenre);
+        EXPECT_EQ (processor.selectedGrooveName, rememberedName);
+
+        c.choose();
+        answer (1);
+        EXPECT_EQ (editor->grooveCombo.getText(), offered);
+        EXPECT_EQ (processor.result.summary, offered + " (" + editor->grooveGenreCombo.getText() + ")");
+        EXPECT_EQ (processor.analysisInput.mix.getNumSamples(), 0);
+        EXPECT_EQ (processor.selectedGrooveName, offered);
+    }
+
+    // A groove over a groove (no loop, no edits) applies at once.
+    editor->nextGrooveClicked();
+    EXPECT_TRUE (asked.empty());
+}
+
+TEST_F (Browser, FailedSavesAndDeletesSayWhichFileAndWhy)
+{
+    processor.addHit (0.1, Inst::Kick, 0.9f);
+    // A user folder that cannot exist: a plain file stands where its parent should be.
+    const auto blocker = root.getChildFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("a file"));
+    platform::setUserDataRootForTesting (blocker.getChildFile ("data"));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* title;
+        std::vector<juce::String> mentions;
+    };
+    const Case cases[] = {
+        { "kit save", [this] { editor->saveKitDialogFinished (1, "Mine"); }, "Kit Not Saved",
+          { "The kit \"Mine\" was not saved", "Mine.duvakpreset",
+            "\"" + blocker.getFullPathName() + "\" is a file, not a folder" } },
+        { "groove save", [this] { editor->saveGrooveDialogFinished (1, "Beat"); }, "Groove Not Saved",
+          { "The groove \"Beat\" was not saved", "Beat.duvakgroove", "is a file, not a folder" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.act();
+        ASSERT_EQ (asked.size(), 1u);
+        EXPECT_EQ (asked[0].request.title, c.title);
+        EXPECT_EQ (asked[0].request.confirmText, "OK");
+        for (const auto& m : c.mentions)
+            EXPECT_TRUE (asked[0].request.message.contains (m)) << m << " in: " << asked[0].request.message;
+        answer (1);
+    }
+
+    // Back in a real folder: a name with nothing a file name can hold, and items that will not go.
+    platform::setUserDataRootForTesting (root);
+    editor->saveKitDialogFinished (1, "///");
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_TRUE (asked[0].request.message.contains ("no character a file name can hold")) << asked[0].request.message;
+    answer (1);
+
+    for (const auto* ext : { ".duvakpreset", ".duvakgroove" })
+    {
+        SCOPED_TRACE (ext);
+        const bool kit = juce::String (ext) == ".duvakpreset";
+        const auto folder = kit ? getUserPresetsFolder() : getUserGroovesFolder();
+        const auto stuck = folder.getChildFile (juce::String ("Stuck") + ext);
+        ASSERT_TRUE (stuck.getChildFile ("inside").create().wasOk()); // a folder that is not empty
+        if (kit)
+            editor->deleteKitDialogFinished (1, "Stuck");
+        else
+            editor->deleteGrooveDialogFinished (1, "Stuck");
+        ASSERT_EQ (asked.size(), 1u);
+        EXPECT_EQ (asked[0].request.title, kit ? "Kit Not Deleted" : "Groove Not Deleted");
+        EXPECT_TRUE (asked[0].request.message.contains (stuck.getFullPathName()));
+        EXPECT_TRUE (asked[0].request.message.contains ("a folder of that name is in the way"));
+        answer (1);
+    }
+
+    // User items that cannot be applied: a damaged kit file, a groove file gone since the list was filled.
+    ASSERT_TRUE (getUserPresetsFolder().getChildFile ("Broken.duvakpreset").replaceWithText ("not a kit"));
+    editor->selectKit ("User", "Broken", juce::sendNotificationSync);
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_EQ (asked[0].request.title, "Kit Not Loaded");
+    EXPECT_TRUE (asked[0].request.message.contains ("it is damaged")) << asked[0].request.message;
+    answer (1);
+    editor->saveGrooveDialogFinished (1, "Gone");
+    ASSERT_TRUE (getUserGroovesFolder().getChildFile ("Gone.duvakgroove").deleteFile());
+    const auto hitsBefore = processor.result.hits.size();
+    editor->grooveCombo.setSelectedItemIndex (-1, juce::dontSendNotification);
+    editor->grooveCombo.setSelectedItemIndex (0, juce::sendNotificationSync);
+    answer (1); // replace the edited hits? yes
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_EQ (asked[0].request.title, "Groove Not Loaded");
+    EXPECT_TRUE (asked[0].request.message.contains ("the file no longer exists. Nothing was changed."));
+    answer (1);
+    EXPECT_EQ (processor.result.hits.size(), hitsBefore);
+
+    // Success stays quiet.
+    editor->saveKitDialogFinished (1, "Fine");
+    editor->saveGrooveDialogFinished (1, "Fine");
+    editor->selectGroove ("User", "Fine", juce::dontSendNotification);
+    editor->deleteGrooveDialogFinished (1, "Fine");
     EXPECT_TRUE (asked.empty());
 }

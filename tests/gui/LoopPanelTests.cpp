@@ -1,6 +1,7 @@
 // The loop panel: bringing audio in through the choosers' completions and drops, steering the
 // analysis, and the quantize row.
 
+#include "editor/EditorDialogs.h"
 #include "editor/LoopPanel.h"
 #include "tests/gui/ViewTestSupport.h"
 #include "tests/unit/SyntheticDrums.h"
@@ -47,6 +48,15 @@ protected:
         for (size_t i = 0; i < x.size(); ++i)
             x[i] = 0.5f * (float) std::sin ((double) i * 0.07) * (float) std::exp (-(double) i / 4000.0);
         return writeMonoWav (folder.getChildFile (name), x);
+    }
+
+    // A drag as the slider reports it: its start, the values it passes, its end.
+    static void dragSlider (juce::Slider& slider, std::initializer_list<double> values)
+    {
+        slider.onDragStart();
+        for (double v : values)
+            slider.setValue (v, juce::sendNotificationSync);
+        slider.onDragEnd();
     }
 
     juce::File folder;
@@ -263,11 +273,11 @@ TEST_F (LoopPanelFixture, SettingsStoreAndReanalyseOnlyWhenSomethingIsLoaded)
         std::function<void()> act;
     };
     const Case cases[] = {
+        { "a sensitivity drag", [&] { dragSlider (panel.sensitivitySlider, { 0.5, 0.6 }); } },
         { "a typed sensitivity", [&] { panel.sensitivitySlider.setValue (0.7, juce::sendNotificationSync); } },
-        { "the end of a sensitivity drag", [&] { panel.sensitivitySlider.onDragEnd(); } },
         { "SEPARATE", [&] { panel.separateToggle.setToggleState (true, juce::sendNotificationSync); } },
+        { "a tempo drag", [&] { dragSlider (panel.bpmSlider, { 110.0, 120.0 }); } },
         { "a typed tempo", [&] { panel.bpmSlider.setValue (126.0, juce::sendNotificationSync); } },
-        { "the end of a tempo drag", [&] { panel.bpmSlider.onDragEnd(); } },
         { "RE-ANALYZE", [&] { panel.reanalyseButton.onClick(); } },
     };
     for (const auto& c : cases)
@@ -301,6 +311,256 @@ TEST_F (LoopPanelFixture, TempoBoxReadsAutoAtZero)
     processor.analysisOptions.manualBpm = 98.0;
     panel.timerCallback();
     EXPECT_DOUBLE_EQ (panel.bpmSlider.getValue(), 98.0);
+}
+
+namespace
+{
+struct AskedDialog
+{
+    DialogRequest request;
+    DialogCompletion completion;
+};
+
+// A loaded loop whose hits the user has edited: every re-analysis would replace them.
+class LoopPanelWithEdits : public LoopPanelFixture
+{
+protected:
+    void SetUp() override
+    {
+        LoopPanelFixture::SetUp();
+        setEditorDialogPresenterForTesting ([this] (const DialogRequest& r, DialogCompletion c)
+                                            { asked.push_back ({ r, std::move (c) }); });
+        processor.analysisInput.mix.setSize (1, 44100);
+        for (int i = 0; i < 44100; ++i)
+            processor.analysisInput.mix.setSample (0, i, i % 11025 < 400 ? 0.6f * (float) std::sin (i * 0.3) : 0.0f);
+        viewtest::setDocument (processor, 1.0, 117.3, { viewtest::makeHit (1, 0.0, Inst::Kick) });
+        processor.addHit (0.5, Inst::Snare, 0.7f);
+        ASSERT_TRUE (processor.hitsEditedByHand);
+        panel.timerCallback();
+    }
+
+    void TearDown() override
+    {
+        setEditorDialogPresenterForTesting ({});
+        LoopPanelFixture::TearDown();
+    }
+
+    juce::MemoryBlock document()
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        return blob;
+    }
+
+    void answer (int result)
+    {
+        ASSERT_EQ (asked.size(), 1u);
+        auto dialog = std::move (asked.back());
+        asked.clear();
+        dialog.completion (result, {});
+    }
+
+    bool analysisStarted() { return processor.analysing.load() || processor.resultReady.load(); }
+
+    std::vector<AskedDialog> asked;
+};
+} // namespace
+
+TEST_F (LoopPanelWithEdits, AWheelNotchOnTheTempoStepsFromTheDetectedTempoAndAsksOnceWhenTheWheelRests)
+{
+    ASSERT_EQ (panel.bpmSlider.getTextFromValue (panel.bpmSlider.getValue()), "AUTO");
+    const auto before = document();
+
+    viewtest::wheel (panel.bpmSlider, 80.0f, 9.0f, 0.0f, 0.2f, false);
+    EXPECT_NEAR (processor.analysisOptions.manualBpm, 117.4, 1e-9); // one small step up from 117.3, not 8.8
+    viewtest::wheel (panel.bpmSlider, 80.0f, 9.0f, 0.0f, 0.4f, false); // a bigger turn is still one step
+    EXPECT_NEAR (panel.bpmSlider.getValue(), 117.5, 1e-9);
+    // Nothing asked or analysed while the wheel turns.
+    EXPECT_TRUE (asked.empty());
+    EXPECT_FALSE (analysisStarted());
+    ASSERT_TRUE (panel.bpmSlider.isWheelGestureOpen());
+
+    // The wheel rests: one question. Declining restores AUTO and keeps the edited hits.
+    viewtest::pumpMessages (SettingSlider::wheelRestMs + 300);
+    EXPECT_FALSE (panel.bpmSlider.isWheelGestureOpen());
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_EQ (asked[0].request.title, "Re-analyse Loop");
+    EXPECT_EQ (asked[0].request.confirmText, "Re-analyse");
+    answer (0);
+    EXPECT_EQ (processor.analysisOptions.manualBpm, 0.0);
+    EXPECT_EQ (panel.bpmSlider.getTextFromValue (panel.bpmSlider.getValue()), "AUTO");
+    EXPECT_FALSE (analysisStarted());
+    EXPECT_TRUE (document() == before);
+
+    // Down from AUTO steps below the detected tempo; agreeing analyses with it.
+    viewtest::wheel (panel.bpmSlider, 80.0f, 9.0f, 0.0f, -0.2f, false);
+    EXPECT_NEAR (processor.analysisOptions.manualBpm, 117.2, 1e-9);
+    panel.bpmSlider.finishWheelGesture();
+    answer (1);
+    EXPECT_TRUE (analysisStarted());
+    ASSERT_TRUE (viewtest::waitForAnalysis (processor));
+    EXPECT_NEAR (processor.analysisOptions.manualBpm, 117.2, 1e-9);
+}
+
+TEST_F (LoopPanelWithEdits, APressDuringTheWheelCarriesTheGestureOnToItsRelease)
+{
+    panel.setSize (1240, 190);
+    panel.resized();
+    auto& slider = panel.sensitivitySlider;
+    const float before = processor.analysisOptions.sensitivity;
+    viewtest::wheel (slider, 20.0f, 9.0f, 0.0f, 0.2f, false);
+    ASSERT_TRUE (slider.isWheelGestureOpen());
+    viewtest::drag (slider, { 20.0f, 9.0f }, { 60.0f, 9.0f });
+    EXPECT_FALSE (slider.isWheelGestureOpen());
+    viewtest::pumpMessages (SettingSlider::wheelRestMs + 200); // no second end from the wheel
+    ASSERT_EQ (asked.size(), 1u);
+    answer (0);
+    EXPECT_FLOAT_EQ (processor.analysisOptions.sensitivity, before); // back to before the wheel
+}
+
+TEST_F (LoopPanelWithEdits, EveryReanalysisAsksOnceAndDecliningRestoresTheControl)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        std::function<void()> expectRestored;
+    };
+    const float sensitivity = processor.analysisOptions.sensitivity;
+    const bool separate = processor.analysisOptions.separate;
+    const Case cases[] = {
+        { "RE-ANALYZE", [&] { panel.reanalyseButton.onClick(); }, [] {} },
+        { "SEPARATE", [&] { panel.separateToggle.setToggleState (! separate, juce::sendNotificationSync); },
+          [&] {
+              EXPECT_EQ (processor.analysisOptions.separate, separate);
+              EXPECT_EQ (panel.separateToggle.getToggleState(), separate);
+          } },
+        { "a sensitivity drag", [&] { dragSlider (panel.sensitivitySlider, { 0.2, 0.25, 0.3 }); },
+          [&] {
+              EXPECT_FLOAT_EQ (processor.analysisOptions.sensitivity, sensitivity);
+              EXPECT_NEAR (panel.sensitivitySlider.getValue(), sensitivity, 1e-6);
+          } },
+        { "a sensitivity wheel", [&] {
+              for (int i = 0; i < 3; ++i)
+                  viewtest::wheel (panel.sensitivitySlider, 80.0f, 9.0f, 0.0f, 0.2f, false);
+              panel.sensitivitySlider.finishWheelGesture();
+          },
+          [&] { EXPECT_FLOAT_EQ (processor.analysisOptions.sensitivity, sensitivity); } },
+        { "a typed tempo", [&] { panel.bpmSlider.setValue (140.0, juce::sendNotificationSync); },
+          [&] {
+              EXPECT_EQ (processor.analysisOptions.manualBpm, 0.0);
+              EXPECT_EQ (panel.bpmSlider.getValue(), 0.0);
+          } },
+        { "a tempo drag", [&] { dragSlider (panel.bpmSlider, { 90.0, 100.0, 140.0 }); },
+          [&] { EXPECT_EQ (processor.analysisOptions.manualBpm, 0.0); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto before = document();
+        c.act();
+        EXPECT_EQ (asked.size(), 1u); // one question for the whole gesture
+        EXPECT_FALSE (analysisStarted());
+        answer (0);
+        c.expectRestored();
+        EXPECT_FALSE (analysisStarted());
+        EXPECT_TRUE (document() == before);
+    }
+
+    // A drag that ends where it started asks nothing; agreeing re-analyses.
+    dragSlider (panel.sensitivitySlider, { 0.9, sensitivity });
+    EXPECT_TRUE (asked.empty());
+    panel.reanalyseButton.onClick();
+    answer (1);
+    EXPECT_TRUE (analysisStarted());
+    ASSERT_TRUE (viewtest::waitForAnalysis (processor));
+    EXPECT_FALSE (processor.hitsEditedByHand);
+    // Fresh hits: the next re-analysis goes ahead without a question.
+    panel.reanalyseButton.onClick();
+    EXPECT_TRUE (asked.empty());
+    EXPECT_TRUE (analysisStarted());
+}
+
+TEST_F (LoopPanelWithEdits, UnusableFilesKeepTheLoopAndSayWhichFileAndWhy)
+{
+    const auto shortFile = writeTone ("short.wav", 0.06);
+    const auto renamed = folder.getChildFile ("notes.wav");
+    renamed.replaceWithText ("a text file renamed .wav");
+    const auto tick = writeTone ("tick.wav", 0.005);
+    const juce::AudioBuffer<float> mixBefore (processor.analysisInput.mix);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* title;
+        std::vector<const char*> mentions;
+    };
+    const Case cases[] = {
+        { "a short loop from the chooser", [&] { panel.loopFileChosen ({ shortFile }); }, "Loop Not Loaded",
+          { "\"short.wav\"", "too short to analyse (60 ms", "The loop you had stays loaded" } },
+        { "a text file dropped as a loop", [&] { panel.filesDropped ({ renamed.getFullPathName() }, 5, 5); },
+          "Loop Not Loaded", { "\"notes.wav\"", "not audio in a format" } },
+        { "stems that are all unusable", [&] { panel.stemFilesChosen ({ shortFile, renamed }); },
+          "Stems Not Loaded", { "\"short.wav\": it is too short", "\"notes.wav\": it is not audio" } },
+        { "unusable stems dropped",
+          [&] { panel.filesDropped ({ shortFile.getFullPathName(), renamed.getFullPathName() }, 5, 5); },
+          "Stems Not Loaded", { "short.wav", "notes.wav" } },
+        { "a reference too short to use",
+          [&] {
+              panel.pendingReferenceFile = tick.getFullPathName();
+              panel.referenceMenuFinished (2);
+              ASSERT_EQ (asked.size(), 1u);
+              EXPECT_EQ (asked[0].request.title, "Add Reference"); // it would re-analyse over the edits
+              answer (1);
+          },
+          "Reference Not Added", { "\"tick.wav\"", "too short to use" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto before = document();
+        const auto references = processor.analysisInput.references.size();
+        c.act();
+        ASSERT_EQ (asked.size(), 1u);
+        const auto& r = asked[0].request;
+        EXPECT_EQ (r.title, c.title);
+        for (const char* m : c.mentions)
+            EXPECT_TRUE (r.message.contains (m)) << m << " in: " << r.message;
+        EXPECT_EQ (r.icon, juce::MessageBoxIconType::WarningIcon);
+        EXPECT_EQ (r.confirmText, "OK");
+        EXPECT_TRUE (r.cancelText.isEmpty());
+        answer (1);
+
+        EXPECT_TRUE (document() == before);
+        EXPECT_FALSE (analysisStarted());
+        EXPECT_EQ (processor.analysisInput.references.size(), references);
+        EXPECT_TRUE (processor.analysisInput.stems.empty());
+        ASSERT_EQ (processor.analysisInput.mix.getNumSamples(), mixBefore.getNumSamples());
+        EXPECT_EQ (processor.analysisInput.mix.getSample (0, 100), mixBefore.getSample (0, 100));
+    }
+
+    // Stems of which some load: they replace the loop, and the others are named.
+    panel.stemFilesChosen ({ writeTone ("kick.wav"), renamed });
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_EQ (asked[0].request.title, "Stems Left Out");
+    EXPECT_TRUE (asked[0].request.message.contains ("notes.wav"));
+    EXPECT_TRUE (asked[0].request.message.contains ("The other stems were loaded."));
+    EXPECT_EQ (processor.analysisInput.stems.size(), 1u);
+}
+
+TEST_F (LoopPanelFixture, ALongLoopIsAnalysedAsItsFirstThirtySecondsAndTheStatusLineSaysSo)
+{
+    std::vector<float> x ((size_t) (40 * 44100), 0.0f);
+    for (size_t i = 0; i + 200 < x.size(); i += 22050)
+        for (size_t k = 0; k < 200; ++k)
+            x[i + k] = 0.8f * (float) std::exp (-(double) k / 40.0) * (k % 2 == 0 ? 1.0f : -1.0f);
+    panel.loopFileChosen ({ writeMonoWav (folder.getChildFile ("three minutes.wav"), x) });
+    ASSERT_TRUE (viewtest::waitForAnalysis (processor));
+    EXPECT_NEAR (processor.result.durationSec, 30.0, 0.01);
+    panel.timerCallback();
+    EXPECT_TRUE (panel.statusLabel.getText().endsWith ("only the first 30 s of three minutes.wav were taken"))
+        << panel.statusLabel.getText();
 }
 
 TEST (LoopPanelFiles, AudioExtensionsAfterTheLastSeparatorOnly)

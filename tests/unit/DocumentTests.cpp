@@ -329,3 +329,97 @@ TEST_F (Document, KnowsWhenAGrooveWouldReplaceALoopOrHandEdits)
     processor.analysisInput.stems.push_back (Stem {});
     EXPECT_TRUE (processor.holdsLoopOrEditedHits());
 }
+
+// A file that gives no usable audio leaves the loaded loop, its audio and its hits as they were,
+// and says why in words that follow the file's name.
+TEST_F (Document, UnusableFilesKeepTheLoadedLoopAndSayWhy)
+{
+    const auto dir = juce::File::createTempFile ("duvak-unusable");
+    dir.createDirectory();
+    auto tone = [] (int frames)
+    {
+        std::vector<float> x ((size_t) frames);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = 0.5f * std::sin ((float) i * 0.05f);
+        return x;
+    };
+    const auto loop = writeMonoWav (dir.getChildFile ("loop.wav"), tone (44100));
+    ASSERT_TRUE (processor.loadLoop (loop));
+    processor.addHit (0.25, Inst::Snare, 0.6f);
+    const juce::AudioBuffer<float> mixBefore (processor.analysisInput.mix);
+    const auto hitsBefore = processor.result.hits.size();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> write;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "short.wav", [&] (const juce::File& f) { writeMonoWav (f, tone (2646)); }, // 60 ms
+          "it is too short to analyse (60 ms of audio; at least 93 ms are needed)" },
+        { "short48k.wav", [&] (const juce::File& f) { writeMonoWav (f, tone (4400), 48000.0); }, // 4042 frames at 44.1 kHz
+          "it is too short to analyse (92 ms of audio; at least 93 ms are needed)" },
+        { "renamed.wav", [] (const juce::File& f) { f.replaceWithText ("a text file, renamed"); },
+          "it is not audio in a format DUVA-K reads" },
+        { "empty.wav", [] (const juce::File& f) { f.create(); }, "the file is empty" },
+        { "noframes.wav", [] (const juce::File& f) { writeMonoWav (f, {}); }, "it holds no audio" },
+        { "silent.wav", [] (const juce::File& f) { writeMonoWav (f, std::vector<float> (44100, 0.0f)); },
+          "it is silent" },
+        { "missing.wav", [] (const juce::File&) {}, "the file no longer exists" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = dir.getChildFile (c.name);
+        c.write (file);
+
+        std::vector<DuvaKAudioProcessor::FileProblem> problems;
+        EXPECT_FALSE (processor.loadLoop (file, &problems));
+        EXPECT_FALSE (processor.loadStems ({ file }, { Inst::Kick }, &problems));
+        ASSERT_EQ (problems.size(), 2u);
+        EXPECT_EQ (problems[0].file, file);
+        EXPECT_TRUE (problems[0].reason.startsWith (c.reason)) << problems[0].reason;
+
+        EXPECT_EQ (processor.sourceFile, loop);
+        EXPECT_EQ (processor.result.hits.size(), hitsBefore);
+        ASSERT_EQ (processor.analysisInput.mix.getNumSamples(), mixBefore.getNumSamples());
+        EXPECT_EQ (processor.analysisInput.mix.getSample (0, 1234), mixBefore.getSample (0, 1234));
+    }
+
+    // A reference one-shot needs only a few milliseconds: 60 ms is plenty, 5 ms is not.
+    std::vector<DuvaKAudioProcessor::FileProblem> problems;
+    EXPECT_TRUE (processor.addReferenceSample (dir.getChildFile ("short.wav"), Inst::Snare, &problems));
+    EXPECT_FALSE (processor.addReferenceSample (writeMonoWav (dir.getChildFile ("tick.wav"), tone (220)),
+                                                Inst::Snare, &problems));
+    ASSERT_EQ (problems.size(), 1u);
+    EXPECT_EQ (problems[0].reason, "it is too short to use (5 ms of audio; at least 12 ms are needed)");
+    // Just long enough at 48 kHz once converted to the analysis rate.
+    EXPECT_TRUE (processor.loadLoop (writeMonoWav (dir.getChildFile ("ok48k.wav"), tone (4500), 48000.0)));
+    processor.applyGroove (Groove ("Stop", "House", 120.0, 4.0)); // stops the analysis
+    dir.deleteRecursively();
+}
+
+TEST_F (Document, ALongFileIsTakenAsItsFirstThirtySecondsAndSaysSo)
+{
+    const auto dir = juce::File::createTempFile ("duvak-long");
+    dir.createDirectory();
+    std::vector<float> x ((size_t) (31 * 44100), 0.0f);
+    for (size_t i = 0; i < x.size(); i += 22050)
+        x[i] = 0.8f;
+    const auto longFile = writeMonoWav (dir.getChildFile ("long.wav"), x);
+    x.resize (30 * 44100);
+    const auto exact = writeMonoWav (dir.getChildFile ("exact.wav"), x);
+
+    ASSERT_TRUE (processor.loadLoop (longFile));
+    EXPECT_EQ (processor.analysisInput.mix.getNumSamples(), 30 * 44100);
+    EXPECT_EQ (processor.loadNote, "only the first 30 s of long.wav were taken");
+    ASSERT_TRUE (processor.loadStems ({ exact, longFile }, {}));
+    EXPECT_EQ (processor.loadNote, "only the first 30 s of long.wav were taken");
+    ASSERT_TRUE (processor.loadLoop (exact));
+    EXPECT_EQ (processor.loadNote, "");
+    ASSERT_TRUE (processor.loadLoop (longFile));
+    processor.applyGroove (Groove ("Groove", "House", 120.0, 4.0));
+    EXPECT_EQ (processor.loadNote, "");
+    dir.deleteRecursively();
+}
