@@ -8,6 +8,7 @@
 #include "engine/PatchVariation.h"
 
 #include <gtest/gtest.h>
+#include <samplerate.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1157,4 +1158,67 @@ TEST (HitClassification, AHatPatternGoesOnUnderTheDrumsInIt)
     for (double beat : { 0.0, -0.5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
         EXPECT_EQ (markedGaps ("khshkhshkhshkhsh", 0.0, beat), "----------------") << beat;
     EXPECT_TRUE (findHatPattern ({}, {}, 0.5).empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The same loop in another file format: converted to other rates by a high-quality
+// converter (the best setting of the library the analysis uses), or stored with 8 bits.
+
+namespace
+{
+std::vector<float> convertedCopy (const std::vector<float>& x, double fromRate, double toRate)
+{
+    std::vector<float> out ((size_t) std::ceil (x.size() * toRate / fromRate) + 64);
+    SRC_DATA d {};
+    d.data_in = x.data();
+    d.input_frames = (long) x.size();
+    d.data_out = out.data();
+    d.output_frames = (long) out.size();
+    d.src_ratio = toRate / fromRate;
+    EXPECT_EQ (src_simple (&d, SRC_SINC_BEST_QUALITY, 1), 0);
+    out.resize ((size_t) d.output_frames_gen);
+    return out;
+}
+
+std::vector<float> eightBitCopy (std::vector<float> x)
+{
+    for (float& v : x)
+        v = std::clamp (std::round (v * 128.0f), -128.0f, 127.0f) / 128.0f;
+    return x;
+}
+
+} // namespace
+
+// Another rate or an 8-bit file of the same loop gives its hits at the same times, and above the
+// analysis rate (where nothing of the loop is lost) with the same names. A 22.05 kHz copy has
+// lost everything above 11 kHz, so only its hits' times are held to the original's.
+TEST (AnalysisFormat, AnotherRateOrBitDepthGivesTheSameHits)
+{
+    const auto& loop = grooveLoop();
+    const auto& reference = grooveResult();
+    struct Case
+    {
+        const char* name;
+        double rate;
+        bool eightBit, sameNames;
+    };
+    const Case cases[] = { { "22.05 kHz", 22050.0, false, false }, { "48 kHz", 48000.0, false, true },
+                           { "88.2 kHz", 88200.0, false, true },   { "96 kHz", 96000.0, false, true },
+                           { "8-bit", rate, true, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto copy = c.eightBit ? eightBitCopy (loop.samples) : convertedCopy (loop.samples, rate, c.rate);
+        const auto r = analyse (inputOf (copy, c.rate));
+        EXPECT_NEAR ((double) r.hits.size(), (double) reference.hits.size(), c.sameNames ? 1.0 : 2.0);
+        int timed = 0, named = 0;
+        for (const auto& h : reference.hits)
+        {
+            timed += hasHitNear (r, h.time, -1, 0.003) ? 1 : 0;
+            named += hasHitNear (r, h.time, h.effectiveInst(), 0.003) ? 1 : 0;
+        }
+        EXPECT_EQ (timed, (int) reference.hits.size());
+        if (c.sameNames)
+            EXPECT_GE (named, (int) reference.hits.size() - 1);
+    }
 }
