@@ -9,6 +9,7 @@
 #include "analysis/ParallelWork.h"
 #include "analysis/TempoEstimation.h"
 #include "analysis/TemplateSeparation.h"
+#include "analysis/UserCorrections.h"
 
 #include <algorithm>
 #include <cmath>
@@ -286,8 +287,6 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
     result.durationSec = n / analysisRate;
 
     KnnClassifier classifier = base;
-    for (const auto& example : userExamples)
-        classifier.addExample (example.features, example.label, 3.0f);
     std::vector<TemplateAudio> referenceAudio;
     addReferenceSamples (input.references, classifier, referenceAudio, result);
 
@@ -363,6 +362,7 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
             return makeCancelledAnalysisResult (result);
         hits = classifyOnsets (mono, onsets, onsetFeatures, classifier, separation, result, numThreads);
     }
+    applyUserCorrections (hits, classifier, userExamples);
 
     if (! reportPipelineProgress (progress, 0.92f, "Finalising"))
         return makeCancelledAnalysisResult (result);

@@ -1222,3 +1222,40 @@ TEST (AnalysisFormat, AnotherRateOrBitDepthGivesTheSameHits)
             EXPECT_GE (named, (int) reference.hits.size() - 1);
     }
 }
+
+// One relabelled hit, then the loop analysed again: the hit keeps its new name, hits that sound
+// like it may learn the new name too, and nothing else changes: no hit is lost or added and no
+// other name moves. (A single example at distance 0 used to win its onset's vote outright and
+// rebuild that onset's template, which split the drums sharing its stream: a relabelled kick
+// could take four other kicks with it, a relabelled tom add nine hits.)
+TEST (AnalysisPipeline, ACorrectionRenamesItsHitAndLosesNoOther)
+{
+    const auto& reference = grooveResult();
+    const auto in = inputOf (grooveLoop().samples);
+    std::vector<const Hit*> corrected;
+    for (const auto& h : reference.hits)
+        if (! h.features.isZero())
+            corrected.push_back (&h);
+    ASSERT_GE (corrected.size(), 4u);
+    // The first, the last and two between: a kick with a hat, fill toms, whatever the loop gives.
+    const std::vector<const Hit*> picks { corrected.front(), corrected[corrected.size() / 3],
+                                          corrected[2 * corrected.size() / 3], corrected.back() };
+    for (const Hit* hit : picks)
+        for (int label : { (int) Inst::Cowbell, (int) Inst::TomL })
+        {
+            if (label == hit->effectiveInst()
+                || hasHitNear (reference, hit->time, label, 0.0)) // two names for one drum merge
+                continue;
+            SCOPED_TRACE (testing::Message() << getInstInfo (hit->effectiveInst()).key << " at " << hit->time
+                                             << " relabelled " << getInstInfo (label).key);
+            const TrainingExample correction { hit->features, label, hit->suggestion };
+            const auto r = runAnalysisPipeline (in, {}, testClassifier(), { correction }, {});
+
+            EXPECT_EQ (r.hits.size(), reference.hits.size());
+            EXPECT_TRUE (hasHitNear (r, hit->time, label, 0.0));
+            for (const auto& h : reference.hits)
+                if (&h != hit)
+                    EXPECT_TRUE (hasHitNear (r, h.time, h.effectiveInst(), 0.0) || hasHitNear (r, h.time, label, 0.0))
+                        << getInstInfo (h.effectiveInst()).key << " at " << h.time;
+        }
+}
