@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace
@@ -231,6 +232,17 @@ std::vector<float> prepareMonoAudio (const juce::AudioBuffer<float>& buffer, dou
         replaceNonFinite (mono);
     }
     return mono;
+}
+
+double lowestSourceRate (const AnalysisInput& input) noexcept
+{
+    double lowest = std::numeric_limits<double>::infinity();
+    if (input.mix.getNumSamples() > 0)
+        lowest = input.sampleRate;
+    for (const auto& stem : input.stems)
+        if (stem.audio.getNumSamples() > 0)
+            lowest = std::min (lowest, stem.sampleRate);
+    return std::isfinite (lowest) ? lowest : analysisRate;
 }
 
 float peakAbs (const std::vector<float>& samples) noexcept

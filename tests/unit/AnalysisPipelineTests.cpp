@@ -1189,9 +1189,10 @@ std::vector<float> eightBitCopy (std::vector<float> x)
 
 } // namespace
 
-// Another rate or an 8-bit file of the same loop gives its hits at the same times, and above the
-// analysis rate (where nothing of the loop is lost) with the same names. A 22.05 kHz copy has
-// lost everything above 11 kHz, so only its hits' times are held to the original's.
+// Another rate or an 8-bit file of the same loop gives its hits at the same times and with the
+// same names. A 22.05 kHz copy has lost everything above 11 kHz: it is named by the classifier
+// of its band, and a few of its hits still read otherwise (26 of 31 keep their names here; the
+// classifier for 44.1 kHz kept 11).
 TEST (AnalysisFormat, AnotherRateOrBitDepthGivesTheSameHits)
 {
     const auto& loop = grooveLoop();
@@ -1200,17 +1201,18 @@ TEST (AnalysisFormat, AnotherRateOrBitDepthGivesTheSameHits)
     {
         const char* name;
         double rate;
-        bool eightBit, sameNames;
+        bool eightBit;
+        int namedOtherwise;
     };
-    const Case cases[] = { { "22.05 kHz", 22050.0, false, false }, { "48 kHz", 48000.0, false, true },
-                           { "88.2 kHz", 88200.0, false, true },   { "96 kHz", 96000.0, false, true },
-                           { "8-bit", rate, true, true } };
+    const Case cases[] = { { "22.05 kHz", 22050.0, false, 5 }, { "48 kHz", 48000.0, false, 1 },
+                           { "88.2 kHz", 88200.0, false, 1 },  { "96 kHz", 96000.0, false, 1 },
+                           { "8-bit", rate, true, 1 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto copy = c.eightBit ? eightBitCopy (loop.samples) : convertedCopy (loop.samples, rate, c.rate);
-        const auto r = analyse (inputOf (copy, c.rate));
-        EXPECT_NEAR ((double) r.hits.size(), (double) reference.hits.size(), c.sameNames ? 1.0 : 2.0);
+        const auto r = runAnalysisPipeline (inputOf (copy, c.rate), {}, *getSharedClassifierForRate (c.rate), {}, {});
+        EXPECT_NEAR ((double) r.hits.size(), (double) reference.hits.size(), (double) c.namedOtherwise);
         int timed = 0, named = 0;
         for (const auto& h : reference.hits)
         {
@@ -1218,8 +1220,7 @@ TEST (AnalysisFormat, AnotherRateOrBitDepthGivesTheSameHits)
             named += hasHitNear (r, h.time, h.effectiveInst(), 0.003) ? 1 : 0;
         }
         EXPECT_EQ (timed, (int) reference.hits.size());
-        if (c.sameNames)
-            EXPECT_GE (named, (int) reference.hits.size() - 1);
+        EXPECT_GE (named, (int) reference.hits.size() - c.namedOtherwise);
     }
 }
 
