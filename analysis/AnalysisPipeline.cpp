@@ -9,9 +9,11 @@
 #include "analysis/ParallelWork.h"
 #include "analysis/TempoEstimation.h"
 #include "analysis/TemplateSeparation.h"
+#include "analysis/UserCorrections.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace
@@ -243,6 +245,17 @@ std::vector<float> prepareMonoAudio (const juce::AudioBuffer<float>& buffer, dou
     return mono;
 }
 
+double lowestSourceRate (const AnalysisInput& input) noexcept
+{
+    double lowest = std::numeric_limits<double>::infinity();
+    if (input.mix.getNumSamples() > 0)
+        lowest = input.sampleRate;
+    for (const auto& stem : input.stems)
+        if (stem.audio.getNumSamples() > 0)
+            lowest = std::min (lowest, stem.sampleRate);
+    return std::isfinite (lowest) ? lowest : analysisRate;
+}
+
 float peakAbs (const std::vector<float>& samples) noexcept
 {
     float peak = 0.0f;
@@ -297,8 +310,6 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
     result.durationSec = n / analysisRate;
 
     KnnClassifier classifier = base;
-    for (const auto& example : userExamples)
-        classifier.addExample (example.features, example.label, 3.0f);
     std::vector<TemplateAudio> referenceAudio;
     addReferenceSamples (input.references, classifier, referenceAudio, result);
 
@@ -374,6 +385,7 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
             return makeCancelledAnalysisResult (result);
         hits = classifyOnsets (mono, onsets, onsetFeatures, classifier, separation, result, numThreads);
     }
+    applyUserCorrections (hits, classifier, userExamples);
 
     if (! reportPipelineProgress (progress, 0.92f, "Finalising"))
         return makeCancelledAnalysisResult (result);

@@ -36,5 +36,9 @@ int preparedLength (int numFrames, double sampleRate) noexcept;
 // finite become 0. An empty buffer gives an empty vector.
 std::vector<float> prepareMonoAudio (const juce::AudioBuffer<float>& buffer, double sampleRate);
 
+// The lowest rate among the audio a run measures (the mix when it holds samples, every stem);
+// 44100 when there is none.
+double lowestSourceRate (const AnalysisInput& input) noexcept;
+
 // Largest absolute sample, 0 for an empty vector.
 float peakAbs (const std::vector<float>& samples) noexcept;

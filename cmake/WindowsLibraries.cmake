@@ -16,7 +16,7 @@ function(duvak_static_library out name)
 endfunction()
 
 set(duvak_system_archives)
-foreach(lib vorbisfile vorbisenc vorbis FLAC ogg png16 z jpeg mpg123)
+foreach(lib vorbisfile vorbisenc vorbis FLAC ogg png16 z jpeg mpg123 samplerate)
     duvak_static_library(DUVAK_WIN_${lib}_LIBRARY ${lib})
     list(APPEND duvak_system_archives "${DUVAK_WIN_${lib}_LIBRARY}")
 endforeach()

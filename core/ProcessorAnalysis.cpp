@@ -70,9 +70,13 @@ void DuvaKAudioProcessor::runAnalysisWorker (std::shared_ptr<const AnalysisJob> 
     {
         if (classifier == nullptr)
             classifier = getSharedClassifier();
+        // A loop below 44.1 kHz is named by hits band-limited as its own audio is.
+        const double sourceRate = lowestSourceRate (job->input);
+        const std::shared_ptr<KnnClassifier> runClassifier =
+            classifierBandRate (sourceRate) > 0.0 ? getSharedClassifierForRate (sourceRate) : classifier;
 
         auto callback = [this] (float fraction, const juce::String& stage) { return reportAnalysisProgress (fraction, stage); };
-        r = runAnalysisPipeline (job->input, job->options, *classifier, job->examples, callback);
+        r = runAnalysisPipeline (job->input, job->options, *runClassifier, job->examples, callback);
     }
     catch (const std::exception&)
     {

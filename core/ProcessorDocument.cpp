@@ -362,9 +362,10 @@ void DuvaKAudioProcessor::relabelHit (int id, int inst)
     h->userEdited = true;
     hitsEditedByHand = true;
     // Entered, groove and restored hits carry no measurements: an all-zero example would teach
-    // the classifier that silence is this instrument.
+    // the classifier that silence is this instrument. The analysis's own name for the hit says
+    // which of the hits sharing its sound the correction is about.
     if (! h->features.isZero())
-        userExamples.push_back ({ h->features, h->inst });
+        userExamples.push_back ({ h->features, h->inst, h->suggestion });
     rebuildPreviewSet();
     notifyListeners();
 }

@@ -2,6 +2,8 @@
 
 #include "dsp/Biquad.h"
 
+#include <samplerate.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -90,18 +92,13 @@ std::vector<float> mixToMono (const juce::AudioBuffer<float>& buffer)
     return mono;
 }
 
-std::vector<float> resample (const float* x, int n, double srcRate, double dstRate)
+namespace
 {
-    if (n <= 0)
-        return {};
-
-    std::vector<float> input (x, x + n);
-    if (std::abs (srcRate - dstRate) < 0.5)
-        return input;
-    // Rates that are not positive and finite have no meaningful conversion; the input is
-    // handed back rather than divided by zero.
-    if (! (srcRate > 0.0 && dstRate > 0.0 && std::isfinite (srcRate) && std::isfinite (dstRate)))
-        return input;
+// For the ratios beyond what the sinc converter takes (more than 256 either way): a quartic
+// Lagrange interpolator behind a causal Butterworth anti-alias low-pass.
+std::vector<float> resampleByLagrange (std::vector<float> input, double srcRate, double dstRate)
+{
+    const int n = (int) input.size();
 
     if (srcRate > dstRate)
     {
@@ -145,5 +142,42 @@ std::vector<float> resample (const float* x, int n, double srcRate, double dstRa
 
         c += ratio;
     }
+    return out;
+}
+} // namespace
+
+std::vector<float> resample (const float* x, int n, double srcRate, double dstRate)
+{
+    if (n <= 0)
+        return {};
+
+    std::vector<float> input (x, x + n);
+    if (std::abs (srcRate - dstRate) < 0.5)
+        return input;
+    // Rates that are not positive and finite have no meaningful conversion; the input is
+    // handed back rather than divided by zero.
+    if (! (srcRate > 0.0 && dstRate > 0.0 && std::isfinite (srcRate) && std::isfinite (dstRate)))
+        return input;
+
+    const double outLength = std::floor ((double) n * dstRate / srcRate);
+    const int numOut = (int) std::clamp (outLength, 1.0, 2147483647.0);
+    const double ratio = dstRate / srcRate;
+    if (src_is_valid_ratio (ratio) == 0)
+        return resampleByLagrange (std::move (input), srcRate, dstRate);
+
+    // The hits' features reach up to 16 kHz, where a short interpolator already dulls and
+    // aliases what it passes: a band-limited sinc converter keeps a file at any rate measuring
+    // as it would at the analysis rate. It is centred, so a hit keeps its time.
+    std::vector<float> out ((size_t) numOut + 1, 0.0f);
+    SRC_DATA data {};
+    data.data_in = input.data();
+    data.input_frames = n;
+    data.data_out = out.data();
+    data.output_frames = (long) out.size();
+    data.src_ratio = ratio;
+    if (src_simple (&data, SRC_SINC_MEDIUM_QUALITY, 1) != 0)
+        return resampleByLagrange (std::move (input), srcRate, dstRate);
+    // The converter may stop a sample short of the length the rate gives; the rest is silence.
+    out.resize ((size_t) numOut, 0.0f);
     return out;
 }

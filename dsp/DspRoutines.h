@@ -19,6 +19,6 @@ std::vector<float> computeRmsEnvelope (const float* x, int n, int window, int ho
 // Mean of the channels; zeros for a buffer with no channels.
 std::vector<float> mixToMono (const juce::AudioBuffer<float>& buffer);
 
-// Fourth-order Lagrange converter with a causal Butterworth anti-alias low-pass when
-// downsampling; delays the signal by two input samples; max (1, floor (n x dst / src)) samples.
+// Band-limited (windowed-sinc) conversion that keeps every sample's time; max (1, floor (n x
+// dst / src)) samples. The input comes back unchanged for rates 0.5 Hz apart or unusable.
 std::vector<float> resample (const float* x, int n, double srcRate, double dstRate);

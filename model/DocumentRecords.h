@@ -84,6 +84,7 @@ struct TrainingExample
 {
     FeatureVector features;
     int label = Inst::Other;
+    int from = Inst::Other; // a correction's: the name the analysis gave the hit; Other = not known
 };
 
 struct QuantizeSettings

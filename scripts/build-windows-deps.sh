@@ -131,6 +131,9 @@ build_fftw() {
         -DENABLE_SSE=ON -DENABLE_SSE2=ON -DBUILD_TESTS=OFF -DDISABLE_FORTRAN=ON \
         -DCMAKE_C_FLAGS=-DWITH_OUR_MALLOC
 }
+build_samplerate() {
+    cmake_build samplerate "$1" -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON
+}
 build_mpg123() {
     cmake_build mpg123 "$1/ports/cmake" -DBUILD_LIBOUT123=OFF -DBUILD_PROGRAMS=OFF -DNETWORK=OFF
 }
@@ -153,4 +156,5 @@ build libpng1.6 build_png
 build libjpeg-turbo build_jpeg
 build fftw3 build_fftw
 build mpg123 build_mpg123
+build libsamplerate build_samplerate
 build_gtest

@@ -9,7 +9,7 @@ packages=(
   juce-modules-source
   libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
   libflac-dev libogg-dev libvorbis-dev zlib1g-dev libpng-dev libjpeg-dev libmpg123-dev
-  libfftw3-dev
+  libfftw3-dev libsamplerate0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   fonts-roboto-unhinted fonts-dejavu-core nodejs

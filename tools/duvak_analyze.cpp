@@ -172,7 +172,7 @@ int main (int argc, char* argv[])
         return std::chrono::duration<double, std::milli> (Clock::now() - t).count();
     };
 
-    const auto classifier = getSharedClassifier();
+    const auto classifier = getSharedClassifierForRate (lowestSourceRate (input));
     timings->setProperty ("classifier", msSince (start));
 
     juce::String stage;

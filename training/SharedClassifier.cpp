@@ -3,6 +3,10 @@
 #include "analysis/KnnClassifier.h"
 #include "training/SyntheticTrainingSet.h"
 
+#include <cmath>
+#include <map>
+#include <mutex>
+
 namespace
 {
 std::shared_ptr<KnnClassifier>& sharedClassifier()
@@ -32,4 +36,38 @@ std::shared_ptr<KnnClassifier> getSharedClassifier()
     auto& instance = sharedClassifier();
     createSharedClassifierOnce();
     return instance;
+}
+
+double classifierBandRate (double sourceRate) noexcept
+{
+    if (! (sourceRate > 0.0 && sourceRate < 44099.5)) // 44.1 kHz and above, unusable or not a number
+        return 0.0;
+    double band = 8000.0;
+    for (double standard : { 11025.0, 16000.0, 22050.0, 24000.0, 32000.0 })
+        if (sourceRate >= standard - 0.5)
+            band = standard;
+    return band;
+}
+
+std::shared_ptr<KnnClassifier> getSharedClassifierForRate (double sourceRate)
+{
+    const double band = classifierBandRate (sourceRate);
+    if (band <= 0.0)
+        return getSharedClassifier();
+
+    // A few seconds of training for a rate seldom met: callers for it wait for the one run
+    // (under the lock); a training that throws leaves nothing behind and is tried again.
+    static std::mutex lock;
+    static std::map<long, std::shared_ptr<KnnClassifier>> trained;
+    const std::lock_guard<std::mutex> guard (lock);
+    auto& slot = trained[std::lround (band)];
+    if (slot == nullptr)
+    {
+        auto classifier = std::make_shared<KnnClassifier>();
+        TrainingConfig config;
+        config.sourceRate = band;
+        trainClassifierOnSyntheticHits (*classifier, config);
+        slot = std::move (classifier);
+    }
+    return slot;
 }

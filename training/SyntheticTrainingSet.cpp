@@ -4,6 +4,7 @@
 #include "analysis/KnnClassifier.h"
 #include "analysis/RoomReverb.h"
 #include "dsp/Decibels.h"
+#include "analysis/BandFilter.h"
 #include "engine/DrumSynthVoice.h"
 #include "engine/PatchVariation.h"
 
@@ -839,7 +840,7 @@ SyntheticExample renderExample (const ExampleDraws& d)
     return e;
 }
 
-FeatureVector measure (const SyntheticExample& e)
+FeatureVector measure (const SyntheticExample& e, double sourceRate)
 {
     // The features read from 25 ms before the hit to its window's end; the band filters are
     // run over that stretch with 200 ms on either side for them to settle, not over the whole
@@ -847,6 +848,13 @@ FeatureVector measure (const SyntheticExample& e)
     const int length = (int) e.samples.size();
     const int first = std::clamp (e.hitStart - filterMargin, 0, length);
     const int last = std::clamp (e.hitStart + measuredAfterHit, first, length);
+    if (sourceRate > 0.0 && sourceRate < sampleRate - 0.5)
+    {
+        const std::vector<float> stretch = zeroPhaseBandFilter (
+            std::vector<float> (e.samples.begin() + first, e.samples.begin() + last), sampleRate, 0.0, 0.45 * sourceRate);
+        const ThreeBandSplit split (stretch.data(), (int) stretch.size());
+        return extractFeatures (split, e.hitStart - first, e.windowLength);
+    }
     const ThreeBandSplit split (e.samples.data() + first, last - first);
     return extractFeatures (split, e.hitStart - first, e.windowLength);
 }
@@ -930,7 +938,7 @@ void trainClassifierOnSyntheticHits (KnnClassifier& classifier, const TrainingCo
         const juce::ScopedNoDenormals threadNoDenormals;
         const int end = (int) ((long) total * (part + 1) / parts);
         for (int i = (int) ((long) total * part / parts); i < end; ++i)
-            features[(size_t) i] = measure (renderExample (draws[(size_t) i]));
+            features[(size_t) i] = measure (renderExample (draws[(size_t) i]), config.sourceRate);
     };
 
     std::vector<std::thread> helpers;

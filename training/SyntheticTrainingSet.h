@@ -23,6 +23,10 @@ struct TrainingConfig
     // around them and what microphones, rooms and mixing do to them), from generators of their
     // own, one per instrument
     int recordedExamplesPerClass = 90;
+    // the rate of the files the classifier will name hits of, when below 44100 Hz: every example
+    // is measured after the round trip to that rate and back that such a file's audio makes, so
+    // that a drum lacking its top octave is compared with drums lacking it too (0 = none)
+    double sourceRate = 0.0;
 };
 
 struct SyntheticExample

@@ -8,6 +8,7 @@
 #include "engine/PatchVariation.h"
 
 #include <gtest/gtest.h>
+#include <samplerate.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1157,4 +1158,105 @@ TEST (HitClassification, AHatPatternGoesOnUnderTheDrumsInIt)
     for (double beat : { 0.0, -0.5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
         EXPECT_EQ (markedGaps ("khshkhshkhshkhsh", 0.0, beat), "----------------") << beat;
     EXPECT_TRUE (findHatPattern ({}, {}, 0.5).empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The same loop in another file format: converted to other rates by a high-quality
+// converter (the best setting of the library the analysis uses), or stored with 8 bits.
+
+namespace
+{
+std::vector<float> convertedCopy (const std::vector<float>& x, double fromRate, double toRate)
+{
+    std::vector<float> out ((size_t) std::ceil (x.size() * toRate / fromRate) + 64);
+    SRC_DATA d {};
+    d.data_in = x.data();
+    d.input_frames = (long) x.size();
+    d.data_out = out.data();
+    d.output_frames = (long) out.size();
+    d.src_ratio = toRate / fromRate;
+    EXPECT_EQ (src_simple (&d, SRC_SINC_BEST_QUALITY, 1), 0);
+    out.resize ((size_t) d.output_frames_gen);
+    return out;
+}
+
+std::vector<float> eightBitCopy (std::vector<float> x)
+{
+    for (float& v : x)
+        v = std::clamp (std::round (v * 128.0f), -128.0f, 127.0f) / 128.0f;
+    return x;
+}
+
+} // namespace
+
+// Another rate or an 8-bit file of the same loop gives its hits at the same times and with the
+// same names. A 22.05 kHz copy has lost everything above 11 kHz: it is named by the classifier
+// of its band, and a few of its hits still read otherwise (26 of 31 keep their names here; the
+// classifier for 44.1 kHz kept 11).
+TEST (AnalysisFormat, AnotherRateOrBitDepthGivesTheSameHits)
+{
+    const auto& loop = grooveLoop();
+    const auto& reference = grooveResult();
+    struct Case
+    {
+        const char* name;
+        double rate;
+        bool eightBit;
+        int namedOtherwise;
+    };
+    const Case cases[] = { { "22.05 kHz", 22050.0, false, 5 }, { "48 kHz", 48000.0, false, 1 },
+                           { "88.2 kHz", 88200.0, false, 1 },  { "96 kHz", 96000.0, false, 1 },
+                           { "8-bit", rate, true, 1 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto copy = c.eightBit ? eightBitCopy (loop.samples) : convertedCopy (loop.samples, rate, c.rate);
+        const auto r = runAnalysisPipeline (inputOf (copy, c.rate), {}, *getSharedClassifierForRate (c.rate), {}, {});
+        EXPECT_NEAR ((double) r.hits.size(), (double) reference.hits.size(), (double) c.namedOtherwise);
+        int timed = 0, named = 0;
+        for (const auto& h : reference.hits)
+        {
+            timed += hasHitNear (r, h.time, -1, 0.003) ? 1 : 0;
+            named += hasHitNear (r, h.time, h.effectiveInst(), 0.003) ? 1 : 0;
+        }
+        EXPECT_EQ (timed, (int) reference.hits.size());
+        EXPECT_GE (named, (int) reference.hits.size() - c.namedOtherwise);
+    }
+}
+
+// One relabelled hit, then the loop analysed again: the hit keeps its new name, hits that sound
+// like it may learn the new name too, and nothing else changes: no hit is lost or added and no
+// other name moves. (A single example at distance 0 used to win its onset's vote outright and
+// rebuild that onset's template, which split the drums sharing its stream: a relabelled kick
+// could take four other kicks with it, a relabelled tom add nine hits.)
+TEST (AnalysisPipeline, ACorrectionRenamesItsHitAndLosesNoOther)
+{
+    const auto& reference = grooveResult();
+    const auto in = inputOf (grooveLoop().samples);
+    std::vector<const Hit*> corrected;
+    for (const auto& h : reference.hits)
+        if (! h.features.isZero())
+            corrected.push_back (&h);
+    ASSERT_GE (corrected.size(), 4u);
+    // The first, the last and two between: a kick with a hat, fill toms, whatever the loop gives.
+    const std::vector<const Hit*> picks { corrected.front(), corrected[corrected.size() / 3],
+                                          corrected[2 * corrected.size() / 3], corrected.back() };
+    for (const Hit* hit : picks)
+        for (int label : { (int) Inst::Cowbell, (int) Inst::TomL })
+        {
+            if (label == hit->effectiveInst()
+                || hasHitNear (reference, hit->time, label, 0.0)) // two names for one drum merge
+                continue;
+            SCOPED_TRACE (testing::Message() << getInstInfo (hit->effectiveInst()).key << " at " << hit->time
+                                             << " relabelled " << getInstInfo (label).key);
+            const TrainingExample correction { hit->features, label, hit->suggestion };
+            const auto r = runAnalysisPipeline (in, {}, testClassifier(), { correction }, {});
+
+            EXPECT_EQ (r.hits.size(), reference.hits.size());
+            EXPECT_TRUE (hasHitNear (r, hit->time, label, 0.0));
+            for (const auto& h : reference.hits)
+                if (&h != hit)
+                    EXPECT_TRUE (hasHitNear (r, h.time, h.effectiveInst(), 0.0) || hasHitNear (r, h.time, label, 0.0))
+                        << getInstInfo (h.effectiveInst()).key << " at " << h.time;
+        }
 }

@@ -72,15 +72,49 @@ TEST (Resample, LengthsAndPassThrough)
     EXPECT_EQ (resample (x.data(), 1000, 0.0, 44100.0), x);
 }
 
-TEST (Resample, UpsampledImpulseIsDelayedByTwoInputSamples)
+// A click stays where it was: the converter adds no delay, whichever way it converts.
+TEST (Resample, AnImpulseKeepsItsTime)
 {
-    std::vector<float> x (16, 0.0f);
-    x[0] = 1.0f;
-    const auto y = resample (x.data(), 16, 22050.0, 44100.0);
-    ASSERT_EQ (y.size(), 32u);
-    EXPECT_EQ (y[4], 1.0f);
-    for (int j : { 0, 2, 6, 8 })
-        EXPECT_EQ (y[(size_t) j], 0.0f) << j;
+    for (double src : { 22050.0, 48000.0, 88200.0, 96000.0 })
+    {
+        SCOPED_TRACE (src);
+        const int n = (int) src / 10;
+        std::vector<float> x ((size_t) n, 0.0f);
+        const int at = n / 2 + 7;
+        x[(size_t) at] = 1.0f;
+        const auto y = resample (x.data(), n, src, 44100.0);
+        const auto peak = std::max_element (y.begin(), y.end(), [] (float p, float q) { return std::abs (p) < std::abs (q); });
+        EXPECT_NEAR ((double) (peak - y.begin()), at * 44100.0 / src, 1.0);
+    }
+}
+
+// What the analysis measures reaches 16 kHz: a tone there keeps its level through a conversion
+// to 44.1 kHz, and one above the new Nyquist frequency is removed rather than folded down.
+TEST (Resample, KeepsTheTopOfTheBandAndRemovesWhatWouldAlias)
+{
+    struct Case { double src, freq, gain; };
+    // clang-format off
+    const Case cases[] = { { 48000, 16000, 1.0 }, { 96000, 16000, 1.0 }, { 22050, 9000, 1.0 }, { 88200, 17000, 1.0 },
+                           { 48000, 23500, 0.0 }, { 96000, 30000, 0.0 }, { 96000, 40000, 0.0 }, { 88200, 25000, 0.0 } };
+    // clang-format on
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.src << " Hz, tone " << c.freq);
+        const int n = (int) c.src / 2;
+        std::vector<float> x ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            x[(size_t) i] = (float) std::sin (2.0 * M_PI * c.freq * i / c.src);
+        const auto y = resample (x.data(), n, c.src, 44100.0);
+        double sum = 0.0;
+        const size_t a = y.size() / 4, b = 3 * y.size() / 4;
+        for (size_t j = a; j < b; ++j)
+            sum += (double) y[j] * y[j];
+        const double amplitude = std::sqrt (2.0 * sum / (double) (b - a));
+        if (c.gain > 0.0)
+            EXPECT_NEAR (amplitude, c.gain, 0.02);
+        else
+            EXPECT_LT (amplitude, 0.001); // 60 dB down
+    }
 }
 
 // A sine keeps its frequency and level through every conversion between the analysis rates.

@@ -215,6 +215,32 @@ TEST (SyntheticTrainingSet, TrainingIsReproducibleAndIndependentOfTheThreadCount
     EXPECT_FALSE (empty.isFinalised());
 }
 
+// Training for files below 44.1 kHz measures every hit band-limited as such a file's audio is:
+// other features, no fewer examples, and the same result for any thread count.
+TEST (SyntheticTrainingSet, BandLimitedTrainingIsReproducibleAndMeasuresWhatSuchAFileHolds)
+{
+    KnnClassifier full, band, bandAgain;
+    trainClassifierOnSyntheticHits (full, { 2, 0.55f, 2026, 2 }, 2);
+    trainClassifierOnSyntheticHits (band, { 2, 0.55f, 2026, 2, 22050.0 }, 1);
+    trainClassifierOnSyntheticHits (bandAgain, { 2, 0.55f, 2026, 2, 22050.0 }, 8);
+    EXPECT_TRUE (band == bandAgain);
+    ASSERT_EQ (band.getNumExamples(), full.getNumExamples());
+    int differ = 0;
+    for (int i = 0; i < band.getNumExamples(); ++i)
+    {
+        EXPECT_EQ (band.getExamples()[(size_t) i].label, full.getExamples()[(size_t) i].label);
+        const auto& a = band.getExamples()[(size_t) i].features.values;
+        const auto& b = full.getExamples()[(size_t) i].features.values;
+        differ += std::equal (std::begin (a), std::end (a), std::begin (b)) ? 0 : 1;
+    }
+    EXPECT_EQ (differ, band.getNumExamples());
+
+    // At or above the analysis rate there is nothing to band-limit.
+    KnnClassifier atRate;
+    trainClassifierOnSyntheticHits (atRate, { 2, 0.55f, 2026, 2, 44100.0 }, 2);
+    EXPECT_TRUE (atRate == full);
+}
+
 // Each instrument's recorded-like examples come from a generator of its own: asking for more of
 // them extends every instrument's list and leaves its first examples as they were, so reshaping
 // one instrument's drums cannot reshuffle the others' examples.
