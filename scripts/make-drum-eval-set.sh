@@ -9,7 +9,8 @@
 # bank, is left out), slices the renders into one-shots and assembles loops with exact ground
 # truth into OUT_DIR (outside git), one kit at a time, then prints the figures of
 # bench/recorded_drum_eval: per kit and the mean over the kits no rule was tuned on.
-# A kit already built is kept (delete its OUT_DIR/kits/NAME.done to build it again).
+# A kit already built is kept (delete its OUT_DIR/kits/NAME.done to build it again). Kits are
+# built DRUM_EVAL_JOBS at a time (default 4).
 # Not part of scripts/test.sh: the sound fonts are large downloads and the renders take minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,9 +63,11 @@ make_kit() {
   for rate in 44100 48000; do
     fluidsynth -ni -q -g 0.5 -R 0 -C 0 -r "$rate" -O float -T wav -F "$out/render/$name-$rate.wav" "$font" "$mid" >/dev/null
   done
-  "$build/bench/make_drum_eval_set" kit "$out" "$name"
+  local ok=0
+  "$build/bench/make_drum_eval_set" kit "$out" "$name" || ok=$?
   rm -f "$out/render/$name-44100.wav" "$out/render/$name-48000.wav"
-  touch "$out/kits/$name.done"
+  [ "$ok" -eq 0 ] && touch "$out/kits/$name.done"
+  return "$ok"
 }
 export -f make_kit
 export out build
