@@ -1,20 +1,24 @@
 // Builds the recorded-drum evaluation set from drum kits that Debian packages ship.
 //
-//   make_drum_eval_set midi OUTDIR
-//       writes OUTDIR/render/kit-<program>.mid: every drum note of the set at five velocities,
-//       one every three seconds, for fluidsynth to render with each sound-font drum kit
-//   make_drum_eval_set build OUTDIR [FREEPATS_DRUM_FOLDER]
-//       slices the renders OUTDIR/render/sf-<program>-<rate>.wav into one-shots, reads the
-//       freepats drum patches (GUS .pat) when the folder is given, and writes
-//       OUTDIR/oneshots/*.wav with oneshots.txt and OUTDIR/loops/*.wav with one truth file each;
-//       the mono loops also as stems, OUTDIR/stems/<loop>/<instrument key>.wav, one per drum
-//       under the same room, level and noise as the loop (their truth is the loop's)
+//   make_drum_eval_set midi OUTDIR [PROGRAM...]
+//       writes OUTDIR/render/kit-<program>.mid (programs 0, 8, 16 and 32 when none are given):
+//       every drum note of the set at five velocities, one every three seconds, for fluidsynth
+//       to render with the sound-font drum kit of that program
+//   make_drum_eval_set kit OUTDIR NAME [FREEPATS_DRUM_FOLDER]
+//       slices the renders OUTDIR/render/NAME-<rate>.wav (44100 and 48000) into one-shots, or
+//       reads the freepats drum patches (GUS .pat) when the folder is given, and writes that
+//       kit's OUTDIR/oneshots/NAME-*.wav with oneshots/NAME.txt and OUTDIR/loops/NAME-*.wav with
+//       one truth file each; the mono loops also as stems, OUTDIR/stems/<loop>/<instrument
+//       key>.wav, one per drum under the same room, level and noise as the loop (their truth is
+//       the loop's). A kit's loops are drawn from a generator seeded by its name alone, so they
+//       stay the same whichever other kits the set holds.
 //
-// scripts/make-drum-eval-set.sh runs both steps with fluidsynth in between. The audio never
-// enters git; recorded_drum_eval reads the folder.
+// scripts/make-drum-eval-set.sh runs both steps with fluidsynth in between, one kit at a time.
+// The audio never enters git; recorded_drum_eval reads the folder.
 //
 // Truth file of a loop (loops/<name>.txt), one record a line:
 //   loop <bpm> <beats> <durationSec> <sampleRate> <channels>
+//   kit <kit name>
 //   hit <timeSec> <instrument key> <velocity or -1 when not comparable>
 
 #include "analysis/RoomReverb.h"
@@ -27,6 +31,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -128,12 +135,14 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
     return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
-int writeMidi (const juce::File& outDir)
+int writeMidi (const juce::File& outDir, std::vector<int> programs)
 {
     const auto renderDir = outDir.getChildFile ("render");
     renderDir.createDirectory();
     const auto notes = allNotes();
-    for (int program : soundFontPrograms)
+    if (programs.empty())
+        programs.assign (std::begin (soundFontPrograms), std::end (soundFontPrograms));
+    for (int program : programs)
     {
         juce::MidiMessageSequence track;
         track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0); // 120 BPM: 960 ticks a second
@@ -502,109 +511,131 @@ bool renderLoop (const Kit& kit, int kitIndex, const LoopPlan& plan, XorshiftRng
     juce::String text;
     text << "loop " << juce::String (plan.bpm, 3) << " " << juce::String (plan.beats, 3) << " "
          << juce::String (loopSec, 6) << " " << juce::String ((int) plan.rate) << " " << plan.channels << "\n";
+    text << "kit " << kit.name << "\n";
     for (const auto& h : truth)
         text << "hit " << juce::String (h.time, 6) << " " << getInstInfo (h.inst).key << " "
              << juce::String (h.velocity, 3) << "\n";
     return dir.getChildFile (plan.name + ".txt").replaceWithText (text);
 }
 
-int build (const juce::File& outDir, const juce::String& freepatsFolder)
+std::uint64_t hashOf (const juce::String& name)
+{
+    std::uint64_t h = 0xCBF29CE484222325ULL; // FNV-1a
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        h ^= (std::uint64_t) *p;
+        h *= 0x100000001B3ULL;
+    }
+    return h;
+}
+
+int buildKit (const juce::File& outDir, const juce::String& kitName, const juce::String& freepatsFolder)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
-    // kits[k][0] at 44.1 kHz, kits[k][1] at 48 kHz
-    std::vector<std::array<Kit, 2>> kits;
-    for (int program : soundFontPrograms)
-    {
-        std::array<Kit, 2> pair;
-        bool ok = true;
-        for (int r = 0; r < 2; ++r)
-        {
-            const auto file = outDir.getChildFile ("render/sf-" + juce::String (program) + "-"
-                                                   + (r == 0 ? "44100" : "48000") + ".wav");
-            pair[(size_t) r].name = "sf" + juce::String (program);
-            ok = ok && readSoundFontKit (formats, file, pair[(size_t) r]);
-        }
-        if (ok)
-            kits.push_back (std::move (pair));
-        else
-            std::fprintf (stderr, "missing render of kit %d, skipped\n", program);
-    }
+    // pair[0] at 44.1 kHz, pair[1] at 48 kHz
+    std::array<Kit, 2> pair;
+    pair[0].name = pair[1].name = kitName;
     if (freepatsFolder.isNotEmpty())
     {
-        std::array<Kit, 2> pair;
-        pair[0].name = pair[1].name = "freepats";
-        if (readFreepatsKit (juce::File (freepatsFolder), 44100.0, pair[0])
-            && readFreepatsKit (juce::File (freepatsFolder), 48000.0, pair[1]))
-            kits.push_back (std::move (pair));
-        else
-            std::fprintf (stderr, "no freepats drum patches in %s\n", freepatsFolder.toRawUTF8());
-    }
-    if (kits.empty())
-        return 1;
-
-    // One-shots: every note and layer at 44.1 kHz, 100 ms of silence ahead.
-    const auto shotDir = outDir.getChildFile ("oneshots");
-    shotDir.deleteRecursively();
-    shotDir.createDirectory();
-    juce::String shotList;
-    int shots = 0;
-    for (const auto& pair : kits)
-        for (const auto& s : pair[0].shots)
+        if (! readFreepatsKit (juce::File (freepatsFolder), 44100.0, pair[0])
+            || ! readFreepatsKit (juce::File (freepatsFolder), 48000.0, pair[1]))
         {
-            if (s.samples.empty() || (s.layer != 1 && s.layer != 3 && s.layer != 4))
-                continue;
-            const int lead = 4410;
-            const int length = std::min ((int) s.samples.size(), 2 * 44100);
-            juce::AudioBuffer<float> audio (1, lead + length);
-            audio.clear();
-            audio.copyFrom (0, lead, s.samples.data(), length);
-            const juce::String name = pair[0].name + "-" + juce::String (s.note) + "-v" + juce::String (velocityLayers[s.layer]);
-            if (writeWav (shotDir.getChildFile (name + ".wav"), audio, 44100.0, 24))
+            std::fprintf (stderr, "no freepats drum patches in %s\n", freepatsFolder.toRawUTF8());
+            return 1;
+        }
+    }
+    else
+        for (int r = 0; r < 2; ++r)
+        {
+            const auto file = outDir.getChildFile ("render/" + kitName + "-" + (r == 0 ? "44100" : "48000") + ".wav");
+            if (! readSoundFontKit (formats, file, pair[(size_t) r]))
             {
-                shotList << name << ".wav " << getInstInfo (s.inst).key << " " << pair[0].name << "\n";
-                ++shots;
+                std::fprintf (stderr, "missing render %s\n", file.getFullPathName().toRawUTF8());
+                return 1;
             }
         }
-    shotDir.getChildFile ("oneshots.txt").replaceWithText (shotList);
+
+    // A drum kit has a kick and a snare; a bank of effects or marching drums is no kit.
+    bool hasKick = false, hasSnare = false;
+    for (const auto& s : pair[0].shots)
+    {
+        hasKick = hasKick || (s.inst == Inst::Kick && ! s.samples.empty());
+        hasSnare = hasSnare || (s.inst == Inst::Snare && ! s.samples.empty());
+    }
+    if (! hasKick || ! hasSnare)
+    {
+        std::fprintf (stderr, "%s has no kick or no snare: not a drum kit, skipped\n", kitName.toRawUTF8());
+        return 0;
+    }
+
+    // One-shots: every note and three layers at 44.1 kHz, 100 ms of silence ahead.
+    const auto shotDir = outDir.getChildFile ("oneshots");
+    shotDir.createDirectory();
+    for (const auto& old : shotDir.findChildFiles (juce::File::findFiles, false, kitName + "-*.wav"))
+        old.deleteFile();
+    juce::String shotList;
+    int shots = 0;
+    for (const auto& s : pair[0].shots)
+    {
+        if (s.samples.empty() || (s.layer != 1 && s.layer != 3 && s.layer != 4))
+            continue;
+        const int lead = 4410;
+        const int length = std::min ((int) s.samples.size(), 2 * 44100);
+        juce::AudioBuffer<float> audio (1, lead + length);
+        audio.clear();
+        audio.copyFrom (0, lead, s.samples.data(), length);
+        const juce::String name = kitName + "-" + juce::String (s.note) + "-v" + juce::String (velocityLayers[s.layer]);
+        if (writeWav (shotDir.getChildFile (name + ".wav"), audio, 44100.0, 24))
+        {
+            shotList << name << ".wav " << getInstInfo (s.inst).key << " " << kitName << "\n";
+            ++shots;
+        }
+    }
+    shotDir.getChildFile (kitName + ".txt").replaceWithText (shotList);
 
     // Loops: grooves cycled through tempos and recording conditions.
     const auto grooves = createFactoryGrooves();
     const double tempos[] = { 70, 84, 96, 108, 120, 132, 146, 160, 172, 180, 90, 126, 176, 150 };
     const auto loopDir = outDir.getChildFile ("loops");
-    loopDir.deleteRecursively();
     loopDir.createDirectory();
-    outDir.getChildFile ("stems").deleteRecursively();
-    outDir.getChildFile ("stems").createDirectory();
+    for (const auto& old : loopDir.findChildFiles (juce::File::findFiles, false, kitName + "-*"))
+        old.deleteFile();
+    const auto stemRoot = outDir.getChildFile ("stems");
+    stemRoot.createDirectory();
+    for (const auto& old : stemRoot.findChildFiles (juce::File::findDirectories, false, kitName + "-*"))
+        old.deleteRecursively();
+    const std::uint64_t h = hashOf (kitName);
+    const int k = (int) (h % 997);
     XorshiftRng rng;
-    rng.state = 0xD2E7A11CULL;
+    rng.state = 0xD2E7A11CULL ^ (h | 1u);
+    rng.step();
     int loops = 0;
     constexpr int loopsPerKit = 14;
-    for (size_t k = 0; k < kits.size(); ++k)
-        for (int j = 0; j < loopsPerKit; ++j)
-        {
-            LoopPlan plan;
-            const size_t g = ((size_t) j * 5 + k * 7) % grooves.size();
-            plan.groove = &grooves[g];
-            if (plan.groove->name.contains ("Chaos"))
-                plan.groove = &grooves[(g + 1) % grooves.size()];
-            plan.bpm = tempos[(size_t) (j + (int) k * 3) % 14];
-            plan.beats = std::min (plan.groove->loopBeats, plan.bpm < 120.0 ? 8.0 : 16.0);
-            const int r = (j % 3 == 1) ? 1 : 0;
-            plan.rate = r == 0 ? 44100.0 : 48000.0;
-            plan.channels = (j % 2 == 0) ? 2 : 1;
-            plan.room = (j % 4 == 1 || j % 4 == 2);
-            plan.noise = (j % 3 != 0);
-            plan.softHats = (j % 5 == 3);
-            plan.ghosts = (j % 4 == 0);
-            plan.stems = plan.channels == 1;
-            plan.name = kits[k][0].name + "-" + juce::String (j).paddedLeft ('0', 2) + "-"
-                        + plan.groove->name.replaceCharacters (" /", "__") + "-" + juce::String ((int) plan.bpm);
-            if (renderLoop (kits[k][(size_t) r], (int) k, plan, rng, loopDir))
-                ++loops;
-        }
-    std::printf ("%d kits, %d one-shots, %d loops in %s\n", (int) kits.size(), shots, loops,
+    for (int j = 0; j < loopsPerKit; ++j)
+    {
+        LoopPlan plan;
+        const size_t g = ((size_t) j * 5 + (size_t) k * 7) % grooves.size();
+        plan.groove = &grooves[g];
+        if (plan.groove->name.contains ("Chaos"))
+            plan.groove = &grooves[(g + 1) % grooves.size()];
+        plan.bpm = tempos[(size_t) (j + k * 3) % 14];
+        plan.beats = std::min (plan.groove->loopBeats, plan.bpm < 120.0 ? 8.0 : 16.0);
+        const int r = (j % 3 == 1) ? 1 : 0;
+        plan.rate = r == 0 ? 44100.0 : 48000.0;
+        plan.channels = (j % 2 == 0) ? 2 : 1;
+        plan.room = (j % 4 == 1 || j % 4 == 2);
+        plan.noise = (j % 3 != 0);
+        plan.softHats = (j % 5 == 3);
+        plan.ghosts = (j % 4 == 0);
+        plan.stems = plan.channels == 1;
+        plan.name = kitName + "-" + juce::String (j).paddedLeft ('0', 2) + "-"
+                    + plan.groove->name.replaceCharacters (" /", "__") + "-" + juce::String ((int) plan.bpm);
+        if (renderLoop (pair[(size_t) r], k, plan, rng, loopDir))
+            ++loops;
+    }
+    std::printf ("%s: %d one-shots, %d loops in %s\n", kitName.toRawUTF8(), shots, loops,
                  outDir.getFullPathName().toRawUTF8());
     return loops > 0 ? 0 : 1;
 }
@@ -614,16 +645,22 @@ int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf (stderr, "usage: make_drum_eval_set midi|build OUTDIR [FREEPATS_DRUM_FOLDER]\n");
+        std::fprintf (stderr, "usage: make_drum_eval_set midi OUTDIR [PROGRAM...]\n"
+                              "       make_drum_eval_set kit OUTDIR NAME [FREEPATS_DRUM_FOLDER]\n");
         return 2;
     }
     const juce::String mode (argv[1]);
     const juce::File outDir = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
     outDir.createDirectory();
     if (mode == "midi")
-        return writeMidi (outDir);
-    if (mode == "build")
-        return build (outDir, argc > 3 ? juce::String (argv[3]) : juce::String());
+    {
+        std::vector<int> programs;
+        for (int i = 3; i < argc; ++i)
+            programs.push_back (std::clamp (std::atoi (argv[i]), 0, 127));
+        return writeMidi (outDir, programs);
+    }
+    if (mode == "kit" && argc > 3)
+        return buildKit (outDir, juce::String (argv[3]), argc > 4 ? juce::String (argv[4]) : juce::String());
     std::fprintf (stderr, "unknown mode %s\n", argv[1]);
     return 2;
 }

@@ -1,9 +1,12 @@
 // Figures of the analysis on recorded drums: the set that scripts/make-drum-eval-set.sh builds
 // from Debian's drum sound fonts and patches (one-shots and loops with exact ground truth).
 //
-//   recorded_drum_eval DIR [--threads N] [--threshold X] [--seed S] [--verbose]
+//   recorded_drum_eval DIR [--threads N] [--threshold X] [--seed S] [--kit-examples N] [--no-stems]
+//                          [--held-out-only] [--verbose]
 //   (--threshold 0 scores the classifier's best guess of every hit; --seed trains a classifier
-//   on another training seed instead of the shared one, to tell a change from the draw's luck)
+//   on another training seed instead of the shared one, to tell a change from the draw's luck;
+//   --kit-examples trains one on that many examples of each factory kit patch, 0 for none;
+//   --no-stems skips the stems; --held-out-only scores only the kits no rule was tuned on)
 //
 // Prints, for the one-shots, the classifier's accuracy one hit at a time; for the loops, the
 // onset F-measure (±50 ms), tempo Acc1/Acc2 (4 %), loop-length faults, per-class precision,
@@ -11,11 +14,15 @@
 // suggestion where the hit is flagged; the micro-F also of the assigned one alone), the
 // confusion matrix, the flagged fraction and the velocity error. Where the set holds a loop's
 // stems (one file per drum), they are analysed twice more, as a user loading stems would:
-// named (each stem's instrument given) and unnamed (the classifier decides).
+// named (each stem's instrument given) and unnamed (the classifier decides). Then one row of
+// figures per kit, the mean over the held-out kits and the mean over the kits some rule of the
+// analysis was tuned on (marked *). The loops are analysed side by side, one per thread.
 
+#include "LoopScoring.h"
 #include "analysis/AnalysisPipeline.h"
 #include "analysis/HitFeatures.h"
 #include "analysis/KnnClassifier.h"
+#include "analysis/ParallelWork.h"
 #include "training/SharedClassifier.h"
 #include "training/SyntheticTrainingSet.h"
 
@@ -26,45 +33,12 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-constexpr int missCol = numInstruments; // confusion column of a truth hit nothing matched
-
-struct TruthHit
-{
-    double time;
-    int inst;
-    float velocity;
-};
-
-struct Truth
-{
-    double bpm = 0.0, beats = 0.0, duration = 0.0;
-    std::vector<TruthHit> hits;
-};
-
-bool readTruth (const juce::File& file, Truth& t)
-{
-    juce::StringArray lines;
-    file.readLines (lines);
-    for (const auto& line : lines)
-    {
-        juce::StringArray f;
-        f.addTokens (line, " ", "");
-        if (f.size() >= 4 && f[0] == "loop")
-        {
-            t.bpm = f[1].getDoubleValue();
-            t.beats = f[2].getDoubleValue();
-            t.duration = f[3].getDoubleValue();
-        }
-        else if (f.size() >= 4 && f[0] == "hit")
-            t.hits.push_back ({ f[1].getDoubleValue(), instFromKey (f[2]), f[3].getFloatValue() });
-    }
-    return t.bpm > 0.0 && ! t.hits.empty();
-}
+using namespace loop_scoring;
 
 bool decodeStems (juce::AudioFormatManager& formats, const juce::File& folder, bool named, AnalysisInput& input)
 {
@@ -99,245 +73,18 @@ bool decode (juce::AudioFormatManager& formats, const juce::File& file, Analysis
     return reader->read (&input.mix, 0, n, 0, true, true);
 }
 
-// Times closer than 20 ms stand for one onset.
-std::vector<double> distinctTimes (std::vector<double> t)
-{
-    std::sort (t.begin(), t.end());
-    std::vector<double> out;
-    for (double v : t)
-        if (out.empty() || v - out.back() > 0.02)
-            out.push_back (v);
-    return out;
-}
-
-int matchCount (const std::vector<double>& truth, const std::vector<double>& found, double tol)
-{
-    std::vector<bool> used (found.size());
-    int matched = 0;
-    for (double t : truth)
-    {
-        int best = -1;
-        for (size_t j = 0; j < found.size(); ++j)
-            if (! used[j] && std::abs (found[j] - t) <= tol
-                && (best < 0 || std::abs (found[j] - t) < std::abs (found[(size_t) best] - t)))
-                best = (int) j;
-        if (best >= 0)
-        {
-            used[(size_t) best] = true;
-            ++matched;
-        }
-    }
-    return matched;
-}
-
-double fMeasure (int tp, int fp, int fn)
-{
-    return tp == 0 ? 0.0 : 2.0 * tp / (2.0 * tp + fp + fn);
-}
-
-struct Totals
-{
-    int onsetTp = 0, onsetFp = 0, onsetFn = 0;
-    int loops = 0, acc1 = 0, acc2 = 0, fractionalBeats = 0, tooLong = 0, beatsRight = 0;
-    int tp[numInstruments] = {}, fp[numInstruments] = {}, fn[numInstruments] = {};
-    int assignedTp = 0, assignedFp = 0, assignedFn = 0; // flagged hits left unassigned
-    int confusion[numInstruments][numInstruments + 1] = {};
-    int hits = 0, flagged = 0, unflaggedMatched = 0, unflaggedRight = 0, suggestionMatched = 0, suggestionRight = 0;
-    double velErr = 0.0, velAbsErr = 0.0;
-    int velCount = 0, velAtOne = 0;
-    int maxHitsAtOneTime = 0;
-    int confBin[10] = {}, confRight[10] = {}; // the classifier's guess by confidence tenth
-    std::vector<double> runMs;
-};
-
-void scoreLoop (const Truth& truth, const AnalysisResult& r, Totals& tot, bool verbose, const juce::String& name)
-{
-    // Onsets
-    std::vector<double> tt, ft;
-    for (const auto& h : truth.hits)
-        tt.push_back (h.time);
-    for (const auto& h : r.hits)
-        ft.push_back (h.time);
-    const auto truthOnsets = distinctTimes (tt);
-    const auto foundOnsets = distinctTimes (ft);
-    const int m = matchCount (truthOnsets, foundOnsets, 0.05);
-    tot.onsetTp += m;
-    tot.onsetFp += (int) foundOnsets.size() - m;
-    tot.onsetFn += (int) truthOnsets.size() - m;
-
-    // Tempo and length
-    ++tot.loops;
-    const double ratio = r.bpm / truth.bpm;
-    const bool a1 = std::abs (ratio - 1.0) <= 0.04;
-    bool a2 = false;
-    for (double k : { 1.0, 2.0, 0.5, 3.0, 1.0 / 3.0 })
-        a2 = a2 || std::abs (ratio / k - 1.0) <= 0.04;
-    tot.acc1 += a1;
-    tot.acc2 += a2;
-    const bool fractional = std::abs (r.loopBeats - std::round (r.loopBeats)) > 1.0e-6;
-    tot.fractionalBeats += fractional;
-    const bool longer = r.bpm > 0.0 && r.loopBeats * 60.0 / r.bpm > r.durationSec * 1.02 + 0.01;
-    tot.tooLong += longer;
-    tot.beatsRight += a1 && std::abs (r.loopBeats - truth.beats) < 1.0e-6;
-
-    // Hits: same instrument within 50 ms first, then the nearest other hit for the confusion.
-    std::vector<bool> used (r.hits.size()), sameMatched (r.hits.size()), truthDone (truth.hits.size());
-    for (size_t i = 0; i < truth.hits.size(); ++i)
-    {
-        const auto& t = truth.hits[i];
-        for (size_t j = 0; j < r.hits.size(); ++j)
-            if (! used[j] && r.hits[j].effectiveInst() == t.inst && std::abs (r.hits[j].time - t.time) <= 0.05)
-            {
-                used[j] = sameMatched[j] = truthDone[i] = true;
-                ++tot.tp[t.inst];
-                ++tot.confusion[t.inst][t.inst];
-                if (t.velocity >= 0.0f)
-                {
-                    const double e = r.hits[j].velocity - t.velocity;
-                    tot.velErr += e;
-                    tot.velAbsErr += std::abs (e);
-                    ++tot.velCount;
-                }
-                break;
-            }
-    }
-    for (size_t i = 0; i < truth.hits.size(); ++i)
-    {
-        if (truthDone[i])
-            continue;
-        const auto& t = truth.hits[i];
-        ++tot.fn[t.inst];
-        int best = -1;
-        for (size_t j = 0; j < r.hits.size(); ++j)
-            if (! used[j] && std::abs (r.hits[j].time - t.time) <= 0.05
-                && (best < 0 || std::abs (r.hits[j].time - t.time) < std::abs (r.hits[(size_t) best].time - t.time)))
-                best = (int) j;
-        if (best >= 0)
-        {
-            used[(size_t) best] = true;
-            ++tot.confusion[t.inst][r.hits[(size_t) best].effectiveInst()];
-        }
-        else
-            ++tot.confusion[t.inst][missCol];
-    }
-    for (size_t j = 0; j < r.hits.size(); ++j)
-        if (! sameMatched[j] && r.hits[j].effectiveInst() != Inst::Other)
-            ++tot.fp[r.hits[j].effectiveInst()];
-
-    // The same matching on the assigned instrument, where a flagged hit names none.
-    {
-        std::vector<bool> taken (r.hits.size());
-        for (const auto& t : truth.hits)
-        {
-            bool found = false;
-            for (size_t j = 0; j < r.hits.size() && ! found; ++j)
-                if (! taken[j] && r.hits[j].inst == t.inst && std::abs (r.hits[j].time - t.time) <= 0.05)
-                    taken[j] = found = true;
-            ++(found ? tot.assignedTp : tot.assignedFn);
-        }
-        for (size_t j = 0; j < r.hits.size(); ++j)
-            tot.assignedFp += ! taken[j] && r.hits[j].inst != Inst::Other;
-    }
-
-    // Flagging, the classifier's guesses and the velocity pile-up
-    int atSameTime = 1;
-    for (size_t j = 0; j < r.hits.size(); ++j)
-    {
-        const auto& h = r.hits[j];
-        ++tot.hits;
-        tot.flagged += h.flagged;
-        tot.velAtOne += h.velocity >= 0.999f;
-        bool right = false, near = false, sugRight = false;
-        for (const auto& t : truth.hits)
-            if (std::abs (t.time - h.time) <= 0.05)
-            {
-                near = true;
-                right = right || t.inst == h.inst;
-                sugRight = sugRight || t.inst == h.suggestion;
-            }
-        if (near)
-        {
-            ++tot.suggestionMatched;
-            tot.suggestionRight += sugRight;
-            const int bin = std::clamp ((int) (h.confidence * 10.0f), 0, 9);
-            ++tot.confBin[bin];
-            tot.confRight[bin] += sugRight;
-            if (! h.flagged)
-            {
-                ++tot.unflaggedMatched;
-                tot.unflaggedRight += right;
-            }
-        }
-        if (j > 0 && std::abs (h.time - r.hits[j - 1].time) < 1.0e-9)
-            tot.maxHitsAtOneTime = std::max (tot.maxHitsAtOneTime, ++atSameTime);
-        else
-            atSameTime = 1;
-    }
-    if (verbose)
-        for (const auto& t : truth.hits)
-        {
-            bool found = false;
-            for (double f : foundOnsets)
-                found = found || std::abs (f - t.time) <= 0.05;
-            if (! found)
-                std::printf ("    missed %.3f %s v%.2f\n", t.time, getInstInfo (t.inst).key, t.velocity);
-        }
-    if (verbose)
-        for (const auto& h : r.hits)
-        {
-            bool near = false;
-            for (double t : truthOnsets)
-                near = near || std::abs (h.time - t) <= 0.05;
-            if (! near)
-                std::printf ("    false %.3f %s\n", h.time, getInstInfo (h.suggestion).key);
-        }
-    if (verbose)
-        std::printf ("  %-48s bpm %6.1f (true %5.1f) beats %6.2f (true %4.1f) onsets %d/%d found %d\n",
-                     name.toRawUTF8(), r.bpm, truth.bpm, r.loopBeats, truth.beats, m, (int) truthOnsets.size(),
-                     (int) foundOnsets.size());
-}
-
-void printClassTable (const Totals& t)
-{
-    int tp = 0, fp = 0, fn = 0;
-    std::printf ("\n%-8s %6s %6s %6s %6s\n", "class", "P", "R", "F", "truth");
-    for (int c = 0; c < Inst::Other; ++c)
-    {
-        if (t.tp[c] + t.fn[c] == 0 && t.fp[c] == 0)
-            continue;
-        tp += t.tp[c];
-        fp += t.fp[c];
-        fn += t.fn[c];
-        const double p = t.tp[c] + t.fp[c] > 0 ? (double) t.tp[c] / (t.tp[c] + t.fp[c]) : 0.0;
-        const double r = t.tp[c] + t.fn[c] > 0 ? (double) t.tp[c] / (t.tp[c] + t.fn[c]) : 0.0;
-        std::printf ("%-8s %6.2f %6.2f %6.2f %6d\n", getInstInfo (c).key, p, r, fMeasure (t.tp[c], t.fp[c], t.fn[c]),
-                     t.tp[c] + t.fn[c]);
-    }
-    std::printf ("micro-F of the effective instrument: %.3f (of the assigned one, flagged hits unassigned: %.3f)\n",
-                 fMeasure (tp, fp, fn), fMeasure (t.assignedTp, t.assignedFp, t.assignedFn));
-
-    std::printf ("\nconfusion (row: true, column: effective instrument, last: missed)\n%-8s", "");
-    for (int j = 0; j <= numInstruments; ++j)
-        std::printf ("%5.4s", j == missCol ? "miss" : getInstInfo (j).key);
-    std::printf ("\n");
-    for (int i = 0; i < Inst::Other; ++i)
-    {
-        int rowSum = 0;
-        for (int j = 0; j <= numInstruments; ++j)
-            rowSum += t.confusion[i][j];
-        if (rowSum == 0)
-            continue;
-        std::printf ("%-8s", getInstInfo (i).key);
-        for (int j = 0; j <= numInstruments; ++j)
-            std::printf ("%5d", t.confusion[i][j]);
-        std::printf ("\n");
-    }
-}
-
 void evaluateOneShots (const juce::File& dir, const KnnClassifier& classifier, juce::AudioFormatManager& formats)
 {
+    // One list per kit (oneshots/<kit>.txt); older sets hold one list of all (oneshots.txt).
     juce::StringArray lines;
-    dir.getChildFile ("oneshots/oneshots.txt").readLines (lines);
+    auto lists = dir.getChildFile ("oneshots").findChildFiles (juce::File::findFiles, false, "*.txt");
+    lists.sort();
+    for (const auto& list : lists)
+    {
+        juce::StringArray some;
+        list.readLines (some);
+        lines.addArray (some);
+    }
     int count[numInstruments] = {}, right[numInstruments] = {};
     int confusion[numInstruments][numInstruments] = {};
     int total = 0, correct = 0, flagged = 0;
@@ -394,30 +141,48 @@ void evaluateOneShots (const juce::File& dir, const KnnClassifier& classifier, j
         std::printf ("\n");
     }
 }
-void printLoopTotals (Totals& tot)
+// The kit of a loop: named by its truth, or, in older sets, the start of its name.
+juce::String kitOf (const Truth& truth, const juce::File& file)
 {
-    std::sort (tot.runMs.begin(), tot.runMs.end());
-    std::printf ("loops: %d, analysis median %.0f ms\n", tot.loops, tot.runMs[tot.runMs.size() / 2]);
-    const double op = tot.onsetTp + tot.onsetFp > 0 ? (double) tot.onsetTp / (tot.onsetTp + tot.onsetFp) : 0.0;
-    const double orc = tot.onsetTp + tot.onsetFn > 0 ? (double) tot.onsetTp / (tot.onsetTp + tot.onsetFn) : 0.0;
-    std::printf ("onsets (±50 ms): P %.3f R %.3f F %.3f\n", op, orc, fMeasure (tot.onsetTp, tot.onsetFp, tot.onsetFn));
-    std::printf ("tempo: Acc1 %.3f Acc2 %.3f\n", (double) tot.acc1 / tot.loops, (double) tot.acc2 / tot.loops);
-    std::printf ("loop length: fractional beats %d, longer than the audio %d, right beats %d of %d\n",
-                 tot.fractionalBeats, tot.tooLong, tot.beatsRight, tot.loops);
-    std::printf ("hits: %d, flagged %.1f %%, unflagged hits right %.1f %%, classifier's guess right %.1f %%,"
-                 " most hits at one instant %d\n",
-                 tot.hits, 100.0 * tot.flagged / std::max (1, tot.hits),
-                 100.0 * tot.unflaggedRight / std::max (1, tot.unflaggedMatched),
-                 100.0 * tot.suggestionRight / std::max (1, tot.suggestionMatched), tot.maxHitsAtOneTime);
-    std::printf ("velocity: mean error %+.3f, mean abs error %.3f (%d hits), at 1.0: %.1f %% of hits\n",
-                 tot.velErr / std::max (1, tot.velCount), tot.velAbsErr / std::max (1, tot.velCount), tot.velCount,
-                 100.0 * tot.velAtOne / std::max (1, tot.hits));
-    std::printf ("guess right by confidence:");
-    for (int b = 0; b < 10; ++b)
-        if (tot.confBin[b] > 0)
-            std::printf ("  %.1f-: %d%% of %d", b * 0.1, 100 * tot.confRight[b] / tot.confBin[b], tot.confBin[b]);
-    std::printf ("\n");
-    printClassTable (tot);
+    if (truth.kit.isNotEmpty())
+        return truth.kit;
+    return file.getFileNameWithoutExtension().upToFirstOccurrenceOf ("-", false, false);
+}
+
+// Kits whose sounds some rule of the analysis was tuned on: figures on them are not held out.
+// Nothing is learnt from any kit (the classifier trains on synthesized hits only), so every
+// other kit's figures are held-out figures.
+bool isTuningKit (const juce::String& kit)
+{
+    return kit.startsWith ("msg") || kit.startsWith ("sf") || kit.startsWith ("freepats");
+}
+
+struct LoopJob
+{
+    juce::File truthFile;
+    Truth truth;
+    juce::String kit;
+    AnalysisResult result, namedStems, unnamedStems;
+    bool hasStems = false;
+    double ms = 0.0, namedMs = 0.0, unnamedMs = 0.0;
+};
+
+void printKitTable (const char* title, const std::vector<juce::String>& kits, const std::vector<Totals>& perKit)
+{
+    std::printf ("\n=== %s, per kit (* = a kit some rule was tuned on, not held out) ===\n", title);
+    printFiguresHeader();
+    std::vector<Figures> heldOut, tuning;
+    for (size_t k = 0; k < kits.size(); ++k)
+    {
+        const auto f = figuresOf (perKit[k]);
+        const bool tuned = isTuningKit (kits[k]);
+        printFiguresRow ((kits[k] + (tuned ? "*" : "")).toRawUTF8(), f);
+        (tuned ? tuning : heldOut).push_back (f);
+    }
+    if (! heldOut.empty())
+        printFiguresRow ("HELD-OUT mean", meanOf (heldOut));
+    if (! tuning.empty())
+        printFiguresRow ("tuning mean", meanOf (tuning));
 }
 } // namespace
 
@@ -425,13 +190,16 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf (stderr, "usage: recorded_drum_eval DIR [--threads N] [--threshold X] [--seed S] [--verbose]\n");
+        std::fprintf (stderr, "usage: recorded_drum_eval DIR [--threads N] [--threshold X] [--seed S] [--kit-examples N] [--verbose]"
+                              " [--no-stems] [--held-out-only]\n");
         return 2;
     }
     const juce::File dir = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     int threads = 0;
     bool verbose = false;
     bool ownSeed = false;
+    bool stems = true;
+    bool heldOutOnly = false;
     TrainingConfig training;
     AnalysisOptions options;
     for (int i = 2; i < argc; ++i)
@@ -441,6 +209,10 @@ int main (int argc, char** argv)
             threads = std::atoi (argv[++i]);
         else if (a == "--verbose")
             verbose = true;
+        else if (a == "--no-stems")
+            stems = false;
+        else if (a == "--held-out-only")
+            heldOutOnly = true;
         else if (a == "--threshold" && i + 1 < argc)
             options.confidenceThreshold = (float) std::atof (argv[++i]);
         else if (a == "--seed" && i + 1 < argc)
@@ -448,7 +220,14 @@ int main (int argc, char** argv)
             training.seed = std::atoll (argv[++i]);
             ownSeed = true;
         }
+        else if (a == "--kit-examples" && i + 1 < argc)
+        {
+            training.kitExamplesPerPatch = std::atoi (argv[++i]);
+            ownSeed = true;
+        }
     }
+    if (threads <= 0)
+        threads = (int) std::clamp (std::thread::hardware_concurrency(), 1u, 8u);
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -468,47 +247,110 @@ int main (int argc, char** argv)
 
     auto files = dir.getChildFile ("loops").findChildFiles (juce::File::findFiles, false, "*.txt");
     files.sort();
-    Totals tot;
+    std::vector<LoopJob> jobs;
     for (const auto& file : files)
     {
-        Truth truth;
-        AnalysisInput input;
-        if (! readTruth (file, truth) || ! decode (formats, file.withFileExtension ("wav"), input))
+        LoopJob job;
+        job.truthFile = file;
+        if (! readTruth (file, job.truth))
             continue;
-        const auto start = Clock::now();
-        const auto result = runAnalysisPipeline (input, options, *classifier, {}, {}, threads);
-        tot.runMs.push_back (std::chrono::duration<double, std::milli> (Clock::now() - start).count());
-        scoreLoop (truth, result, tot, verbose, file.getFileNameWithoutExtension());
+        job.kit = kitOf (job.truth, file);
+        if (! (heldOutOnly && isTuningKit (job.kit)))
+            jobs.push_back (std::move (job));
+    }
+
+    // Loops are analysed side by side, each on one thread (the analysis gives the same result
+    // on any thread count), and scored afterwards in file order.
+    const auto wall = Clock::now();
+    parallelFor ((int) jobs.size(), threads, [&] (int i) {
+        auto& job = jobs[(size_t) i];
+        juce::AudioFormatManager localFormats;
+        localFormats.registerBasicFormats();
+        AnalysisInput input;
+        if (decode (localFormats, job.truthFile.withFileExtension ("wav"), input))
+        {
+            const auto start = Clock::now();
+            job.result = runAnalysisPipeline (input, options, *classifier, {}, {}, 1);
+            job.ms = std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+        }
+        const auto folder = dir.getChildFile ("stems").getChildFile (job.truthFile.getFileNameWithoutExtension());
+        if (! stems || ! folder.isDirectory())
+            return;
+        for (const bool named : { true, false })
+        {
+            AnalysisInput stemInput;
+            if (! decodeStems (localFormats, folder, named, stemInput))
+                return;
+            const auto start = Clock::now();
+            (named ? job.namedStems : job.unnamedStems) = runAnalysisPipeline (stemInput, options, *classifier, {}, {}, 1);
+            (named ? job.namedMs : job.unnamedMs) = std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+            job.hasStems = true;
+        }
+    });
+    std::printf ("analysed %d loops on %d threads in %.1f s\n", (int) jobs.size(), threads,
+                 std::chrono::duration<double> (Clock::now() - wall).count());
+
+    std::vector<juce::String> kits;
+    for (const auto& job : jobs)
+        if (std::find (kits.begin(), kits.end(), job.kit) == kits.end())
+            kits.push_back (job.kit);
+    std::sort (kits.begin(), kits.end(), [] (const juce::String& a, const juce::String& b) {
+        return a.compareNatural (b) < 0;
+    });
+
+    Totals tot, namedTot, unnamedTot;
+    std::vector<Totals> perKit (kits.size()), perKitUnnamed (kits.size());
+    for (const auto& job : jobs)
+    {
+        const size_t k = (size_t) (std::find (kits.begin(), kits.end(), job.kit) - kits.begin());
+        const auto name = job.truthFile.getFileNameWithoutExtension();
+        Totals one;
+        one.runMs.push_back (job.ms);
+        scoreLoop (job.truth, job.result, one, verbose, name);
+        tot += one;
+        perKit[k] += one;
+        if (job.hasStems)
+        {
+            Totals named, unnamed;
+            named.runMs.push_back (job.namedMs);
+            unnamed.runMs.push_back (job.unnamedMs);
+            scoreLoop (job.truth, job.namedStems, named, verbose, name + " (stems)");
+            scoreLoop (job.truth, job.unnamedStems, unnamed, verbose, name + " (stems, unnamed)");
+            namedTot += named;
+            unnamedTot += unnamed;
+            perKitUnnamed[k] += unnamed;
+        }
     }
     if (tot.loops == 0)
     {
         std::fprintf (stderr, "no loops in %s\n", dir.getFullPathName().toRawUTF8());
         return 1;
     }
+    std::printf ("\n=== all loops of all kits together ===\n");
     printLoopTotals (tot);
 
     for (const bool named : { true, false })
     {
-        if (! dir.getChildFile ("stems").isDirectory())
-            break;
-        std::printf ("\n=== the same loops as stems, %s ===\n",
-                     named ? "each named after its drum" : "unnamed (the classifier decides)");
-        Totals stemTot;
-        for (const auto& file : files)
-        {
-            Truth truth;
-            AnalysisInput input;
-            const auto folder = dir.getChildFile ("stems").getChildFile (file.getFileNameWithoutExtension());
-            if (! folder.isDirectory() || ! readTruth (file, truth) || ! decodeStems (formats, folder, named, input))
-                continue;
-            const auto start = Clock::now();
-            const auto result = runAnalysisPipeline (input, options, *classifier, {}, {}, threads);
-            stemTot.runMs.push_back (std::chrono::duration<double, std::milli> (Clock::now() - start).count());
-            scoreLoop (truth, result, stemTot, verbose, file.getFileNameWithoutExtension() + " (stems)");
-        }
+        auto& stemTot = named ? namedTot : unnamedTot;
         if (stemTot.loops == 0)
             break;
+        std::printf ("\n=== the mono loops as stems, %s ===\n",
+                     named ? "each named after its drum" : "unnamed (the classifier decides)");
         printLoopTotals (stemTot);
+    }
+
+    printKitTable ("loops", kits, perKit);
+    if (unnamedTot.loops > 0)
+    {
+        std::vector<juce::String> stemKits;
+        std::vector<Totals> stemPerKit;
+        for (size_t k = 0; k < kits.size(); ++k)
+            if (perKitUnnamed[k].loops > 0)
+            {
+                stemKits.push_back (kits[k]);
+                stemPerKit.push_back (perKitUnnamed[k]);
+            }
+        printKitTable ("mono loops as unnamed stems", stemKits, stemPerKit);
     }
     return 0;
 }

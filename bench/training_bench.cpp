@@ -1,5 +1,6 @@
-// Wall and CPU time of training the shared classifier (2850 synthetic hits: 1710 factory-like
-// and 1140 recorded-like; draws, renders, features, finalise) on one thread and on several,
+// Wall and CPU time of training the shared classifier (4380 synthetic hits: 1710 factory-like,
+// 1710 recorded-like and 960 of the factory kits' own patches; draws, renders, features,
+// finalise) on one thread and on several,
 // and of its parts on one thread. On a busy machine the wall time of the threaded runs grows
 // with the load; the CPU time of the one-thread run divided by the threads is the figure an
 // idle machine reaches.

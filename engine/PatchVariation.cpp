@@ -43,7 +43,12 @@ float getVariationPitchSpread (int inst) noexcept
 
 void varyPatch (SynthPatch& out, int inst, XorshiftRng& rng, float amount) noexcept
 {
-    out = getFactoryPatch (inst);
+    varyPatchFrom (out, getFactoryPatch (inst), inst, rng, amount);
+}
+
+void varyPatchFrom (SynthPatch& out, const SynthPatch& base, int inst, XorshiftRng& rng, float amount) noexcept
+{
+    out = base;
     if (! std::isfinite (amount))
         amount = 0.0f;
 

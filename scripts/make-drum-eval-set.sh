@@ -1,24 +1,33 @@
 #!/usr/bin/env bash
 # Builds the recorded-drum evaluation set and runs the analysis over it.
 #
-#   scripts/make-drum-eval-set.sh [BUILD_DIR [SOUND_FONT OUT_DIR]]      (default: build)
+#   scripts/make-drum-eval-set.sh [BUILD_DIR [OUT_DIR]]      (default: build, BUILD_DIR/drum-eval)
 #
-# SOUND_FONT renders the kits from another General MIDI sound font (e.g. Debian's
-# fluid-soundfont-gm or timgm6mb-soundfont, installed by hand) into OUT_DIR: a set of kits the
-# analysis was never tuned on.
-#
-# Installs fluidsynth, the MuseScore General sound font (small edition) and freepats with
-# apt-get, renders the drum kits' one-shots, assembles loops with exact ground truth into
-# BUILD_DIR/drum-eval/ (outside git) and prints the figures of bench/recorded_drum_eval.
-# Not part of scripts/test.sh: the sound fonts are large downloads.
+# Installs fluidsynth and the sets the evaluation draws on with apt-get (MuseScore General, small
+# edition; freepats; FluidR3 GM and GS; TimGM6mb), renders every drum kit of each sound font
+# (the bank-128 programs; a program without a kick and a snare, such as an effects or marching
+# bank, is left out), slices the renders into one-shots and assembles loops with exact ground
+# truth into OUT_DIR (outside git), one kit at a time, then prints the figures of
+# bench/recorded_drum_eval: per kit and the mean over the kits no rule was tuned on.
+# A kit already built is kept (delete its OUT_DIR/kits/NAME.done to build it again). Kits are
+# built DRUM_EVAL_JOBS at a time (default 4).
+# Not part of scripts/test.sh: the sound fonts are large downloads and the renders take minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
-soundfont="${2:-/usr/share/sounds/sf3/MuseScore_General_Lite.sf3}"
-out="${3:-$build/drum-eval}"
+out="${2:-$build/drum-eval}"
+jobs="${DRUM_EVAL_JOBS:-4}"
 freepats=/usr/share/midi/freepats/Drum_000
 
-packages=(fluidsynth musescore-general-soundfont-small freepats)
+# name tag, sound font
+fonts=(
+  "msg /usr/share/sounds/sf3/MuseScore_General_Lite.sf3"
+  "fluid /usr/share/sounds/sf2/FluidR3_GM.sf2"
+  "fluidgs /usr/share/sounds/sf2/FluidR3_GS.sf2"
+  "timgm /usr/share/sounds/sf2/TimGM6mb.sf2"
+)
+
+packages=(fluidsynth musescore-general-soundfont-small freepats fluid-soundfont-gm fluid-soundfont-gs timgm6mb-soundfont)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -38,15 +47,48 @@ else
 fi
 cmake --build "$build" -j4 --target make_drum_eval_set recorded_drum_eval
 
-mkdir -p "$out/render"
-"$build/bench/make_drum_eval_set" midi "$out"
-for mid in "$out"/render/kit-*.mid; do
-  program="$(basename "$mid" .mid)"; program="${program#kit-}"
+mkdir -p "$out/render" "$out/kits"
+
+# The drum programs (bank 128) a sound font holds, one "program name" a line.
+drum_programs() {
+  printf 'inst 1\n' | fluidsynth -n -a file -o audio.file.name=/dev/null "$1" 2>/dev/null \
+    | sed -n 's/^128-0*\([0-9][0-9]*\) \(.*\)$/\1 \2/p' || true
+}
+
+# One kit: render it at both rates, slice and assemble it, drop the renders (large).
+make_kit() {
+  local name="$1" font="$2" program="$3"
+  [ -f "$out/kits/$name.done" ] && return 0
+  local mid="$out/render/kit-$program.mid"
   for rate in 44100 48000; do
-    wav="$out/render/sf-$program-$rate.wav"
-    [ -s "$wav" ] && [ "$wav" -nt "$mid" ] && continue
-    fluidsynth -ni -q -g 0.5 -R 0 -C 0 -r "$rate" -O float -T wav -F "$wav" "$soundfont" "$mid" >/dev/null
+    fluidsynth -ni -q -g 0.5 -R 0 -C 0 -r "$rate" -O float -T wav -F "$out/render/$name-$rate.wav" "$font" "$mid" >/dev/null
   done
+  local ok=0
+  "$build/bench/make_drum_eval_set" kit "$out" "$name" || ok=$?
+  rm -f "$out/render/$name-44100.wav" "$out/render/$name-48000.wav"
+  [ "$ok" -eq 0 ] && touch "$out/kits/$name.done"
+  return "$ok"
+}
+export -f make_kit
+export out build
+
+list="$out/kits/list.txt"
+: > "$list"
+for entry in "${fonts[@]}"; do
+  read -r tag font <<<"$entry"
+  [ -f "$font" ] || { echo "no $font, its kits skipped" >&2; continue; }
+  while read -r program label; do
+    case "$label" in *Metronome*|*March*|*SFX*) continue ;; esac
+    echo "$tag$program $font $program" >> "$list"
+  done < <(drum_programs "$font")
 done
-"$build/bench/make_drum_eval_set" build "$out" "$freepats"
+programs="$(awk '{print $3}' "$list" | sort -un | tr '\n' ' ')"
+# shellcheck disable=SC2086
+"$build/bench/make_drum_eval_set" midi "$out" $programs >/dev/null
+xargs -P "$jobs" -L 1 bash -c 'make_kit "$0" "$1" "$2"' < "$list"
+
+if [ ! -f "$out/kits/freepats.done" ]; then
+  "$build/bench/make_drum_eval_set" kit "$out" freepats "$freepats"
+  touch "$out/kits/freepats.done"
+fi
 "$build/bench/recorded_drum_eval" "$out"

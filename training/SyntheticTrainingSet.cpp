@@ -6,6 +6,7 @@
 #include "dsp/Decibels.h"
 #include "analysis/BandFilter.h"
 #include "engine/DrumSynthVoice.h"
+#include "engine/Kit.h"
 #include "engine/PatchVariation.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -107,12 +108,16 @@ struct ExampleDraws
     RecordingChain recording;
 };
 
-HitDraws drawHit (int instrument, XorshiftRng& rng, float velocity, int length)
+// The hit varies the factory patch of the instrument, or base where one is given.
+HitDraws drawHit (int instrument, XorshiftRng& rng, float velocity, int length, const SynthPatch* base = nullptr)
 {
     HitDraws h;
     h.instrument = instrument;
     h.voiceSeed = indexOf (rng.step());
-    varyPatch (h.patch, instrument, rng, 1.0f);
+    if (base != nullptr)
+        varyPatchFrom (h.patch, *base, instrument, rng, 1.0f);
+    else
+        varyPatch (h.patch, instrument, rng, 1.0f);
     h.velocity = velocity;
     h.length = length;
     return h;
@@ -174,13 +179,15 @@ void skipNoiseFloor (XorshiftRng& rng)
     rng.state = multiply (skip, rng.state);
 }
 
-ExampleDraws drawExample (int instrument, XorshiftRng& rng, bool augment)
+// The main hit varies mainPatch where one is given (a kit's patch of the instrument), else the
+// factory patch; the hits around it always vary factory patches.
+ExampleDraws drawExample (int instrument, XorshiftRng& rng, bool augment, const SynthPatch* mainPatch = nullptr)
 {
     ExampleDraws d;
     d.label = instrument;
     d.hitStart = 10584 + (int) (rng.nextFloat() * 0.008f * 44100.0f); // 240 ms and up to 8 ms of jitter
     const float velocity = std::pow (rng.nextFloat(), 0.7f) * 0.65f + 0.35f;
-    d.main = drawHit (instrument, rng, velocity, 24255);
+    d.main = drawHit (instrument, rng, velocity, 24255, mainPatch);
     if (! augment)
         return d;
 
@@ -929,6 +936,37 @@ void trainClassifierOnSyntheticHits (KnnClassifier& classifier, const TrainingCo
             draws.push_back (drawRecordedExample (c, recordedRng));
     }
 
+    // The factory kits' own patches: a kit that shapes a patch far from the factory one (a long
+    // sub kick, a deep doum) would otherwise be measured against nothing like it. Their votes
+    // count less than the other examples': where a drum's neighbours are split between a kit's
+    // patch and the rest, the rest decides (at full weight the kits' long metal hat pulled
+    // recorded rides and shakers to the closed hat). The kits' snares stay out: they lie within
+    // the factory snare's variation, and their short bright strokes only drew recorded closed
+    // hats to the snare (on recorded kits the training never saw: closed hat F -5 points).
+    const int firstKitExample = (int) draws.size();
+    const int perKitPatch = std::clamp (config.kitExamplesPerPatch, 0, 1 << 16);
+    if (perKitPatch > 0)
+    {
+        const auto kits = createFactoryKits();
+        for (int k = 0; k < (int) kits.size(); ++k)
+        {
+            if (k == config.leftOutFactoryKit)
+                continue;
+            for (int c = 0; c < numTrainedInstruments; ++c)
+            {
+                if (! kits[(size_t) k].hasPatch[(size_t) c] || c == Inst::Snare)
+                    continue;
+                XorshiftRng kitRng = makeTrainingGenerator (config.seed ^ 0x4B49545041544348LL ^ ((std::int64_t) k << 48)
+                                                            ^ ((std::int64_t) c << 40));
+                for (int i = 0; i < perKitPatch; ++i)
+                {
+                    const bool augment = config.augmentProbability > kitRng.nextFloat();
+                    draws.push_back (drawExample (c, kitRng, augment, &kits[(size_t) k].patch[(size_t) c]));
+                }
+            }
+        }
+    }
+
     // Rendering and measuring need no generator: a fixed partition into pre-sized slots gives
     // the one-thread result whatever the thread count.
     const int total = (int) draws.size();
@@ -962,7 +1000,8 @@ void trainClassifierOnSyntheticHits (KnnClassifier& classifier, const TrainingCo
     for (auto& t : helpers)
         t.join();
 
+    const float kitWeight = std::isfinite (config.kitExampleWeight) ? std::clamp (config.kitExampleWeight, 0.0f, 1.0f) : 1.0f;
     for (int i = 0; i < total; ++i)
-        classifier.addPendingExample (features[(size_t) i], draws[(size_t) i].label, 1.0f);
+        classifier.addPendingExample (features[(size_t) i], draws[(size_t) i].label, i < firstKitExample ? 1.0f : kitWeight);
     classifier.finalise();
 }

@@ -3,8 +3,9 @@
 // The classifier's training material: drum hits rendered by the system's own synthesizer from
 // randomly varied factory patches, in more than half of the cases disturbed the way hits in
 // real loops are (an earlier hit ringing into it, one at the same moment, a later one, a tone
-// tilt, a room, a noise floor). One seeded generator drives every choice, so the training set
-// and the trained classifier are the same in every process and on every machine.
+// tilt, a room, a noise floor); then hits modelled on recorded drums, and hits of the patches
+// the factory kits set, each varied the same way. Seeded generators drive every choice, so the
+// training set and the trained classifier are the same in every process and on every machine.
 
 #include "model/InstrumentTable.h"
 #include "dsp/XorshiftRng.h"
@@ -27,6 +28,16 @@ struct TrainingConfig
     // is measured after the round trip to that rate and back that such a file's audio makes, so
     // that a drum lacking its top octave is compared with drums lacking it too (0 = none)
     double sourceRate = 0.0;
+    // further examples of every patch a factory kit sets but its snare (the kit's shaped patch
+    // varied the same way), from generators of their own, one per kit and instrument, so a loop
+    // played through the product's own kits comes back with its own names
+    int kitExamplesPerPatch = 24;
+    // their vote beside the other examples' 1: where a drum's neighbours are split between a
+    // kit's shaped patch and other examples, the others decide
+    float kitExampleWeight = 0.3f;
+    // a factory kit (browser index) whose patches are left out, to judge the kits on material
+    // that never saw them; -1 leaves none out
+    int leftOutFactoryKit = -1;
 };
 
 struct SyntheticExample
@@ -43,9 +54,11 @@ struct SyntheticExample
 };
 
 // Resets the classifier, adds examplesPerClass synthetic examples of each instrument but
-// "other" (weight 1) and finalises it. The examples' random draws are made first, in their
-// fixed order, then the examples are rendered and measured on numThreads threads (0: as many
-// as help); the result does not depend on the thread count.
+// "other", recordedExamplesPerClass recorded-like ones of each (weight 1) and
+// kitExamplesPerPatch of every patch but the snare a factory kit sets (kitExampleWeight), and
+// finalises it. The examples' random draws are
+// made first, in their fixed order, then the examples are rendered and measured on numThreads
+// threads (0: as many as help); the result does not depend on the thread count.
 void trainClassifierOnSyntheticHits (KnnClassifier& classifier, const TrainingConfig& config, int numThreads = 0);
 
 // The generator of a training seed, after its two discarded warm-up steps.

@@ -514,6 +514,9 @@ TEST (AnalysisPipeline, NonFiniteSamplesAreSilencedAndPoisonNothing)
 // ---------------------------------------------------------------------------------------------
 // Finalising on hand-made working hits.
 
+// Measured on the recorded kits no rule was tuned on (recorded_drum_eval, held-out mean over the
+// FluidR3 and TimGM6mb kits), the analysis without this rule: micro-F .615 -> .614 and
+// the factory kits' round trip .655 -> .653 (kick .847 -> .838): it earns little.
 TEST (HitFinalising, RemovesDoubleDetectionsButKeepsLouderAndStemHits)
 {
     struct Case
@@ -809,6 +812,9 @@ float hatUnderLast (const std::vector<OnsetSketch>& sketches)
 }
 } // namespace
 
+// Measured on the recorded kits no rule was tuned on (recorded_drum_eval, held-out mean over the
+// FluidR3 and TimGM6mb kits), the analysis without this rule: micro-F .615 -> .601, closed hat
+// F .647 -> .590.
 TEST (HitClassification, AHatUnderAnotherDrumIsFoundByItsHighBandRise)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -955,6 +961,9 @@ std::string snaresIn (const std::string& loop, float snareMidRise = 0.6f)
 }
 } // namespace
 
+// Measured on the recorded kits no rule was tuned on (recorded_drum_eval, held-out mean over the
+// FluidR3 and TimGM6mb kits), the analysis without this rule: snare F .484 -> .472, micro-F
+// unchanged.
 TEST (HitClassification, ASnareUnderACymbalIsFoundByItsBody)
 {
     struct Case
@@ -987,6 +996,9 @@ TEST (HitClassification, ASnareUnderACymbalIsFoundByItsBody)
 // skin no wires; a kick struck with the snare does not count against its body; where the k-NN
 // also weighed a low drum, a fundamental far above the body is that drum's; a stroke that
 // raises neither the mid band nor the body is the tail of another sound.
+// Measured on the recorded kits no rule was tuned on (recorded_drum_eval, held-out mean over the
+// FluidR3 and TimGM6mb kits), the analysis without this rule: micro-F .615 -> .612, snare F
+// .484 -> .454.
 TEST (HitClassification, EverySnareShowsItsBody)
 {
     const std::string loop = "shcxu";
@@ -1030,6 +1042,9 @@ TEST (HitClassification, EverySnareShowsItsBody)
 // A template's hit stays where its stream, heard alone, sounds at least a little like its
 // instrument; a stream the k-NN gives that instrument no vote at all held another drum's share.
 // Closed hats keep theirs unless the stream is a cymbal's wash.
+// Measured on the recorded kits no rule was tuned on (recorded_drum_eval, held-out mean over the
+// FluidR3 and TimGM6mb kits), the analysis without this rule: micro-F .615 -> .604, flagged
+// 24 % -> 29 %; the factory kits' round trip .655 -> .628.
 TEST (HitClassification, AStreamWithoutAnyNeighbourOfItsClassHoldsNoStroke)
 {
     const auto knn = [] (int best, int other, float otherScore) {
@@ -1116,6 +1131,9 @@ std::string markedGaps (const std::string& pattern, double swingSec = 0.0, doubl
 }
 } // namespace
 
+// Measured on the recorded kits no rule was tuned on (recorded_drum_eval, held-out mean over the
+// FluidR3 and TimGM6mb kits), the analysis without this rule: micro-F .615 -> .604, closed hat
+// F .647 -> .605.
 TEST (HitClassification, AHatPatternGoesOnUnderTheDrumsInIt)
 {
     struct Case

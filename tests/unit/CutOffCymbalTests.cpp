@@ -48,6 +48,9 @@ double openHat (double t) { return std::exp (-t / 0.35); }
 // A crash on a loop's last beat keeps swelling until the audio ends; what the end leaves of a
 // clap, a hat (even an open one) or a rustle has already begun to fall. With room for a decay,
 // or too little audio to compare, nothing is judged.
+// Measured on the recorded kits no rule was tuned on (recorded_drum_eval, held-out mean over the
+// FluidR3 and TimGM6mb kits), the analysis without this rule: crash F .783 -> .143, micro-F
+// .615 -> .609.
 TEST (CutOffCymbal, ACrashCutOffByTheEndIsToldFromShortSounds)
 {
     struct Case

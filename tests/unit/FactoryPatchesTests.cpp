@@ -1,6 +1,7 @@
 #include "model/InstrumentTable.h"
 #include "engine/DrumSynthVoice.h"
 #include "engine/FactoryPatches.h"
+#include "engine/Kit.h"
 #include "engine/PatchVariation.h"
 
 #include <gtest/gtest.h>
@@ -214,3 +215,35 @@ TEST (PatchVariation, AmountZeroOnlyRescalesDetuneAndRoundsTheBurstCount)
     }
 }
 } // namespace
+
+// A kit's shaped patch varies around itself with the draws the factory patch takes: the sub
+// kick of "Sub Bass Kit" stays a sub kick (its pitch and decay centred on the kit's, far from
+// the factory kick's), and varying the factory patch this way is varyPatch itself.
+TEST (PatchVariation, VariesAKitsPatchAroundItselfWithTheFactoryDraws)
+{
+    const auto kits = createFactoryKits();
+    const auto kit = std::find_if (kits.begin(), kits.end(), [] (const Kit& k) { return k.name == "Sub Bass Kit"; });
+    ASSERT_NE (kit, kits.end());
+    const SynthPatch& sub = kit->patch[(size_t) Inst::Kick];
+    const SynthPatch& factory = getFactoryPatch (Inst::Kick);
+    ASSERT_LT (sub[P::TonPitch], 0.7f * factory[P::TonPitch]);
+    ASSERT_GT (sub[P::TonDecay], 2.0f * factory[P::TonDecay]);
+
+    std::vector<float> pitchRatio, decayRatio;
+    for (int round = 0; round < 41; ++round)
+    {
+        XorshiftRng a { 4242ULL + (std::uint64_t) round }, b = a, c = a;
+        SynthPatch varied, fromFactory, viaVaryPatch;
+        varyPatchFrom (varied, sub, Inst::Kick, a, 1.0f);
+        varyPatchFrom (fromFactory, factory, Inst::Kick, b, 1.0f);
+        varyPatch (viaVaryPatch, Inst::Kick, c, 1.0f);
+        EXPECT_EQ (fromFactory, viaVaryPatch);
+        EXPECT_EQ (a.state, c.state); // the same number of draws
+        pitchRatio.push_back (varied[P::TonPitch] / sub[P::TonPitch]);
+        decayRatio.push_back (varied[P::TonDecay] / sub[P::TonDecay]);
+    }
+    std::nth_element (pitchRatio.begin(), pitchRatio.begin() + 20, pitchRatio.end());
+    std::nth_element (decayRatio.begin(), decayRatio.begin() + 20, decayRatio.end());
+    EXPECT_NEAR (pitchRatio[20], 1.0f, 0.15f);
+    EXPECT_NEAR (decayRatio[20], 1.0f, 0.35f);
+}

@@ -25,7 +25,9 @@ TEST (SharedClassifier, TrainedOnceForAllCallersAndNamesHeldOutHits)
     for (const auto& c : got)
         EXPECT_EQ (c, classifier);
     EXPECT_TRUE (classifier->isFinalised());
-    EXPECT_EQ (classifier->getNumExamples(), 19 * (90 + 90)); // factory-like and recorded-like examples
+    // factory-like and recorded-like examples, and 24 of each of the 40 patches but snares that
+    // the factory kits set
+    EXPECT_EQ (classifier->getNumExamples(), 19 * (90 + 90) + 40 * 24);
 
     // The quality benchmark measures about 84 % on such sets; this floor only catches a
     // training or feature fault, not an honest change of a few points.

@@ -4,6 +4,7 @@
 #include "analysis/KnnClassifier.h"
 #include "analysis/RoomReverb.h"
 #include "dsp/Decibels.h"
+#include "engine/Kit.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,19 @@ SyntheticExample synthesizeInPlace (int c, XorshiftRng& rng, bool augment, int& 
     }
     return e;
 }
+// The instruments of the factory kits' own patches that the training holds (all but the
+// snares), in training order (kit by kit, instrument order within a kit), leaving out one kit
+// (-1: none).
+std::vector<int> kitPatchLabels (int leftOut)
+{
+    std::vector<int> labels;
+    const auto kits = createFactoryKits();
+    for (int k = 0; k < (int) kits.size(); ++k)
+        for (int c = 0; c < Inst::Other && k != leftOut; ++c)
+            if (kits[(size_t) k].hasPatch[(size_t) c] && c != Inst::Snare)
+                labels.push_back (c);
+    return labels;
+}
 } // namespace
 
 TEST (SyntheticTrainingSet, SeedingGivesTheKnownGeneratorStates)
@@ -183,17 +197,20 @@ TEST (SyntheticTrainingSet, MixInAddsWithinTheBufferOnly)
 
 TEST (SyntheticTrainingSet, TrainingIsReproducibleAndIndependentOfTheThreadCount)
 {
-    const TrainingConfig config { 2, 0.55f, 2026, 2 };
+    const TrainingConfig config { 2, 0.55f, 2026, 2, 1 };
     KnnClassifier oneThread;
     trainClassifierOnSyntheticHits (oneThread, config, 1);
 
-    // the factory-like examples, then the recorded-like ones, each in instrument order
+    // the factory-like examples, then the recorded-like ones, each in instrument order, then
+    // one of every patch a factory kit sets, kit by kit
+    const auto kitLabels = kitPatchLabels (-1);
     ASSERT_TRUE (oneThread.isFinalised());
-    ASSERT_EQ (oneThread.getNumExamples(), 76);
-    for (int i = 0; i < 76; ++i)
+    ASSERT_EQ (oneThread.getNumExamples(), 76 + (int) kitLabels.size());
+    for (int i = 0; i < oneThread.getNumExamples(); ++i)
     {
-        EXPECT_EQ (oneThread.getExamples()[(size_t) i].label, (i % 38) / 2); // never "other"
-        EXPECT_EQ (oneThread.getExamples()[(size_t) i].weight, 1.0f);
+        const int expected = i < 76 ? (i % 38) / 2 : kitLabels[(size_t) (i - 76)];
+        EXPECT_EQ (oneThread.getExamples()[(size_t) i].label, expected); // never "other"
+        EXPECT_EQ (oneThread.getExamples()[(size_t) i].weight, i < 76 ? 1.0f : 0.3f);
     }
 
     for (int threads : { 1, 3, 8, 100 })
@@ -206,11 +223,11 @@ TEST (SyntheticTrainingSet, TrainingIsReproducibleAndIndependentOfTheThreadCount
     }
 
     KnnClassifier otherSeed;
-    trainClassifierOnSyntheticHits (otherSeed, { 2, 0.55f, 2027, 2 }, 4);
+    trainClassifierOnSyntheticHits (otherSeed, { 2, 0.55f, 2027, 2, 1 }, 4);
     EXPECT_FALSE (otherSeed == oneThread);
 
     KnnClassifier empty;
-    trainClassifierOnSyntheticHits (empty, { 0, 0.55f, 2026, 0 }, 4);
+    trainClassifierOnSyntheticHits (empty, { 0, 0.55f, 2026, 0, 0 }, 4);
     EXPECT_EQ (empty.getNumExamples(), 0);
     EXPECT_FALSE (empty.isFinalised());
 }
@@ -247,8 +264,8 @@ TEST (SyntheticTrainingSet, BandLimitedTrainingIsReproducibleAndMeasuresWhatSuch
 TEST (SyntheticTrainingSet, EachInstrumentsRecordedLikeExamplesKeepTheirDraws)
 {
     KnnClassifier one, two;
-    trainClassifierOnSyntheticHits (one, { 0, 0.55f, 2026, 1 }, 4);
-    trainClassifierOnSyntheticHits (two, { 0, 0.55f, 2026, 2 }, 4);
+    trainClassifierOnSyntheticHits (one, { 0, 0.55f, 2026, 1, 0 }, 4);
+    trainClassifierOnSyntheticHits (two, { 0, 0.55f, 2026, 2, 0 }, 4);
     ASSERT_EQ (one.getNumExamples(), 19);
     ASSERT_EQ (two.getNumExamples(), 38);
     for (int c = 0; c < 19; ++c)
@@ -361,4 +378,46 @@ TEST (SyntheticTrainingSet, SomeRecordedLikeRidesRingOnTheirLowestMode)
         }
     }
     EXPECT_GE (lowMode, 6);
+}
+
+// A kit left out of the training takes exactly its own patches' examples with it: every other
+// kit's examples are drawn from generators of their own and stay as they were, so a kit judged
+// without its patches is judged against the same material as the others.
+TEST (SyntheticTrainingSet, LeavingAFactoryKitOutRemovesOnlyItsOwnPatches)
+{
+    KnnClassifier all;
+    trainClassifierOnSyntheticHits (all, { 0, 0.55f, 2026, 0, 2 }, 4);
+    const auto allLabels = kitPatchLabels (-1);
+    ASSERT_EQ (all.getNumExamples(), 2 * (int) allLabels.size());
+
+    const auto kits = createFactoryKits();
+    for (int leftOut : { 0, 4, (int) kits.size() - 1 })
+    {
+        SCOPED_TRACE (kits[(size_t) leftOut].name);
+        KnnClassifier without;
+        trainClassifierOnSyntheticHits (without, { 0, 0.55f, 2026, 0, 2, 0.3f, leftOut }, 4);
+        const auto labels = kitPatchLabels (leftOut);
+        ASSERT_EQ (without.getNumExamples(), 2 * (int) labels.size());
+
+        // the full list with the left-out kit's entries skipped
+        std::vector<const KnnClassifier::Example*> kept;
+        size_t at = 0;
+        for (int k = 0; k < (int) kits.size(); ++k)
+            for (int c = 0; c < Inst::Other; ++c)
+                if (kits[(size_t) k].hasPatch[(size_t) c] && c != Inst::Snare)
+                {
+                    if (k != leftOut)
+                        for (int i = 0; i < 2; ++i)
+                            kept.push_back (&all.getExamples()[at + (size_t) i]);
+                    at += 2;
+                }
+        ASSERT_EQ (kept.size(), (size_t) without.getNumExamples());
+        for (size_t i = 0; i < kept.size(); ++i)
+        {
+            const auto& a = kept[i]->features.values;
+            const auto& b = without.getExamples()[i].features.values;
+            EXPECT_EQ (kept[i]->label, without.getExamples()[i].label);
+            EXPECT_TRUE (std::equal (std::begin (a), std::end (a), std::begin (b))) << "example " << i;
+        }
+    }
 }

@@ -1,0 +1,196 @@
+// The product's own sounds, round trip: every factory groove played through every factory kit
+// with the resynth bounce (what "export audio" writes), quantised to the 24-bit PCM of the
+// file a user would drop, analysed like a dropped loop and scored against the groove's hits.
+//
+//   factory_round_trip [--threads N] [--verbose] [--leave-one-kit-out] [--kit-examples N]
+//
+// Prints onset F, micro-F, per-class figures and the confusion over all loops, one row per
+// kit, and how often Tek or Doum is named in loops whose groove has no darbuka. The shared
+// classifier trains on the factory kits' own patches, so these figures are in-sample;
+// --leave-one-kit-out scores each kit again with a classifier trained without that kit's
+// patches (the held-out figure). --kit-examples trains on that many examples of each kit patch
+// instead of the shipped number (0: none, the training before the kits' patches joined it).
+
+#include "LoopScoring.h"
+#include "analysis/AnalysisPipeline.h"
+#include "analysis/KnnClassifier.h"
+#include "analysis/ParallelWork.h"
+#include "core/AudioExport.h"
+#include "core/FactoryGrooves.h"
+#include "engine/Engine.h"
+#include "engine/Kit.h"
+#include "training/SharedClassifier.h"
+#include "training/SyntheticTrainingSet.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using namespace loop_scoring;
+
+struct RoundTrip
+{
+    int kit = 0, groove = 0;
+    Truth truth;
+    AnalysisResult result;
+    double ms = 0.0;
+};
+
+// The groove as the processor loads it, bounced through the kit at 44.1 kHz.
+AnalysisInput renderGrooveThroughKit (const Groove& groove, const Kit& kit, Truth& truth)
+{
+    auto engine = std::make_unique<Engine>();
+    applyKit (*engine, kit);
+
+    const double duration = groove.loopBeats * 60.0 / std::max (groove.bpm, 1.0);
+    std::vector<Hit> hits;
+    int id = 1;
+    truth = {};
+    truth.bpm = groove.bpm;
+    truth.beats = groove.loopBeats;
+    truth.duration = duration;
+    truth.kit = kit.name;
+    for (const auto& g : groove.hits)
+    {
+        Hit h;
+        h.id = id++;
+        h.time = g.time;
+        h.velocity = std::clamp (g.velocity, 0.0f, 1.0f);
+        h.inst = h.suggestion = g.inst;
+        h.confidence = 1.0f;
+        h.userEdited = true;
+        hits.push_back (h);
+        if (g.time < duration)
+            truth.hits.push_back ({ g.time, g.inst, h.velocity });
+    }
+
+    AnalysisInput input;
+    input.sampleRate = 44100.0;
+    input.mix = renderResynthBounce (*engine, hits, duration, input.sampleRate);
+    // The file a user drops holds 24-bit integers.
+    for (int c = 0; c < input.mix.getNumChannels(); ++c)
+        for (int i = 0; i < input.mix.getNumSamples(); ++i)
+            input.mix.setSample (c, i, (float) std::round ((double) input.mix.getSample (c, i) * 8388607.0) / 8388607.0f);
+    return input;
+}
+
+void analyse (std::vector<RoundTrip>& trips, const std::vector<Groove>& grooves, const std::vector<Kit>& kits,
+              const std::vector<std::shared_ptr<KnnClassifier>>& classifierOfKit, int threads)
+{
+    parallelFor ((int) trips.size(), threads, [&] (int i) {
+        auto& trip = trips[(size_t) i];
+        const auto input = renderGrooveThroughKit (grooves[(size_t) trip.groove], kits[(size_t) trip.kit], trip.truth);
+        const auto start = std::chrono::steady_clock::now();
+        trip.result = runAnalysisPipeline (input, AnalysisOptions {}, *classifierOfKit[(size_t) trip.kit], {}, {}, 1);
+        trip.ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    });
+}
+
+void report (const char* title, const std::vector<RoundTrip>& trips, const std::vector<Groove>& grooves,
+             const std::vector<Kit>& kits, bool verbose)
+{
+    Totals all;
+    std::vector<Totals> perKit (kits.size());
+    for (const auto& trip : trips)
+    {
+        Totals one;
+        one.runMs.push_back (trip.ms);
+        scoreLoop (trip.truth, trip.result, one, verbose,
+                   kits[(size_t) trip.kit].name + " / " + grooves[(size_t) trip.groove].name);
+        all += one;
+        perKit[(size_t) trip.kit] += one;
+    }
+    std::printf ("\n=== %s ===\n", title);
+    printLoopTotals (all);
+    std::printf ("\n");
+    printFiguresHeader();
+    for (size_t k = 0; k < kits.size(); ++k)
+    {
+        printFiguresRow (kits[k].name.substring (0, 14).toRawUTF8(), figuresOf (perKit[k]));
+        if (perKit[k].strayTek + perKit[k].strayDoum > 0)
+            std::printf ("%14s Tek %d, Doum %d where the groove has no darbuka\n", "", perKit[k].strayTek,
+                         perKit[k].strayDoum);
+    }
+    const auto f = figuresOf (all);
+    std::printf ("\n%s: micro-F %.3f, kick F %.3f, Tek %d and Doum %d in loops without a darbuka\n", title, f.microF,
+                 f.kick, all.strayTek, all.strayDoum);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    int threads = 0;
+    bool verbose = false, leaveOneOut = false, ownTraining = false;
+    TrainingConfig training;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String a (argv[i]);
+        if (a == "--threads" && i + 1 < argc)
+            threads = std::atoi (argv[++i]);
+        else if (a == "--verbose")
+            verbose = true;
+        else if (a == "--leave-one-kit-out")
+            leaveOneOut = true;
+        else if (a == "--kit-examples" && i + 1 < argc)
+        {
+            training.kitExamplesPerPatch = std::atoi (argv[++i]);
+            ownTraining = true;
+        }
+        else
+        {
+            std::fprintf (stderr, "usage: factory_round_trip [--threads N] [--verbose] [--leave-one-kit-out]"
+                                  " [--kit-examples N]\n");
+            return 2;
+        }
+    }
+    if (threads <= 0)
+        threads = (int) std::clamp (std::thread::hardware_concurrency(), 1u, 8u);
+
+    const auto grooves = createFactoryGrooves();
+    const auto kits = createFactoryKits();
+    std::vector<RoundTrip> trips;
+    for (int k = 0; k < (int) kits.size(); ++k)
+        for (int g = 0; g < (int) grooves.size(); ++g)
+            trips.push_back ({ k, g, {}, {}, 0.0 });
+
+    const auto t0 = std::chrono::steady_clock::now();
+    std::shared_ptr<KnnClassifier> classifier;
+    if (ownTraining)
+    {
+        classifier = std::make_shared<KnnClassifier>();
+        trainClassifierOnSyntheticHits (*classifier, training, threads);
+    }
+    else
+        classifier = getSharedClassifier();
+    const std::vector<std::shared_ptr<KnnClassifier>> shared (kits.size(), classifier);
+    std::printf ("training: %.3f s wall\n", std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count());
+
+    const auto t1 = std::chrono::steady_clock::now();
+    analyse (trips, grooves, kits, shared, threads);
+    std::printf ("%d grooves x %d kits analysed on %d threads in %.1f s\n", (int) grooves.size(), (int) kits.size(),
+                 threads, std::chrono::duration<double> (std::chrono::steady_clock::now() - t1).count());
+    report (ownTraining ? "round trip, the classifier of --kit-examples" : "round trip, the shared classifier", trips, grooves, kits, verbose);
+
+    if (leaveOneOut)
+    {
+        // Each kit scored by a classifier that never saw that kit's patches.
+        std::vector<std::shared_ptr<KnnClassifier>> without;
+        for (int k = 0; k < (int) kits.size(); ++k)
+        {
+            TrainingConfig config = training;
+            config.leftOutFactoryKit = k;
+            auto c = std::make_shared<KnnClassifier>();
+            trainClassifierOnSyntheticHits (*c, config, threads);
+            without.push_back (std::move (c));
+        }
+        analyse (trips, grooves, kits, without, threads);
+        report ("round trip, each kit left out of the training", trips, grooves, kits, verbose);
+    }
+    return 0;
+}
