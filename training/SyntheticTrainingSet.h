@@ -24,10 +24,6 @@ struct TrainingConfig
     // around them and what microphones, rooms and mixing do to them), from generators of their
     // own, one per instrument
     int recordedExamplesPerClass = 90;
-    // the rate of the files the classifier will name hits of, when below 44100 Hz: every example
-    // is measured after the round trip to that rate and back that such a file's audio makes, so
-    // that a drum lacking its top octave is compared with drums lacking it too (0 = none)
-    double sourceRate = 0.0;
     // further examples of every patch a factory kit sets but its snare (the kit's shaped patch
     // varied the same way), from generators of their own, one per kit and instrument, so a loop
     // played through the product's own kits comes back with its own names
@@ -38,6 +34,10 @@ struct TrainingConfig
     // a factory kit (browser index) whose patches are left out, to judge the kits on material
     // that never saw them; -1 leaves none out
     int leftOutFactoryKit = -1;
+    // the rate of the files the classifier will name hits of, when below 44100 Hz: every example
+    // is measured after the round trip to that rate and back that such a file's audio makes, so
+    // that a drum lacking its top octave is compared with drums lacking it too (0 = none)
+    double sourceRate = 0.0;
 };
 
 struct SyntheticExample
