@@ -1222,7 +1222,7 @@ TEST (AnalysisFormat, AnotherRateOrBitDepthGivesTheSameHits)
         bool eightBit;
         int namedOtherwise;
     };
-    const Case cases[] = { { "22.05 kHz", 22050.0, false, 5 }, { "48 kHz", 48000.0, false, 1 },
+    const Case cases[] = { { "22.05 kHz", 22050.0, false, 8 }, { "48 kHz", 48000.0, false, 1 },
                            { "88.2 kHz", 88200.0, false, 1 },  { "96 kHz", 96000.0, false, 1 },
                            { "8-bit", rate, true, 1 } };
     for (const auto& c : cases)

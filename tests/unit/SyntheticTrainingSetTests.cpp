@@ -237,9 +237,9 @@ TEST (SyntheticTrainingSet, TrainingIsReproducibleAndIndependentOfTheThreadCount
 TEST (SyntheticTrainingSet, BandLimitedTrainingIsReproducibleAndMeasuresWhatSuchAFileHolds)
 {
     KnnClassifier full, band, bandAgain;
-    trainClassifierOnSyntheticHits (full, { 2, 0.55f, 2026, 2 }, 2);
-    trainClassifierOnSyntheticHits (band, { 2, 0.55f, 2026, 2, 22050.0 }, 1);
-    trainClassifierOnSyntheticHits (bandAgain, { 2, 0.55f, 2026, 2, 22050.0 }, 8);
+    trainClassifierOnSyntheticHits (full, { 2, 0.55f, 2026, 2, 0 }, 2);
+    trainClassifierOnSyntheticHits (band, { 2, 0.55f, 2026, 2, 0, 0.3f, -1, 22050.0 }, 1);
+    trainClassifierOnSyntheticHits (bandAgain, { 2, 0.55f, 2026, 2, 0, 0.3f, -1, 22050.0 }, 8);
     EXPECT_TRUE (band == bandAgain);
     ASSERT_EQ (band.getNumExamples(), full.getNumExamples());
     int differ = 0;
@@ -254,7 +254,7 @@ TEST (SyntheticTrainingSet, BandLimitedTrainingIsReproducibleAndMeasuresWhatSuch
 
     // At or above the analysis rate there is nothing to band-limit.
     KnnClassifier atRate;
-    trainClassifierOnSyntheticHits (atRate, { 2, 0.55f, 2026, 2, 44100.0 }, 2);
+    trainClassifierOnSyntheticHits (atRate, { 2, 0.55f, 2026, 2, 0, 0.3f, -1, 44100.0 }, 2);
     EXPECT_TRUE (atRate == full);
 }
 
