@@ -116,11 +116,12 @@ public:
     bool setSlotSamples (int slot, const juce::Array<juce::File>& files);
     // The same, with the decoding on a background thread so that long files do not stall the
     // window: the layers are installed on the message thread, then `done` learns whether any
-    // loaded. A later request for the slot (either form) supersedes one still decoding, which
-    // then installs nothing and reports false. Nothing is called once the processor is gone;
-    // `done` must guard whatever it refers to.
+    // loaded and which files were refused, with the reason. A later request for the slot
+    // (either form) supersedes one still decoding, which then installs nothing and reports
+    // false. Nothing is called once the processor is gone; `done` must guard whatever it
+    // refers to.
     void setSlotSamplesInBackground (int slot, const juce::Array<juce::File>& files,
-                                     std::function<void (bool loaded)> done);
+                                     std::function<void (bool loaded, const std::vector<FileProblem>& refused)> done);
     // The same for one of the slot's three extra layers (0..2), whose bank plays when the
     // layer's kind is not the patch.
     bool setLayerSamples (int slot, int layer, const juce::Array<juce::File>& files);

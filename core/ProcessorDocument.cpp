@@ -257,13 +257,14 @@ bool DuvaKAudioProcessor::setLayerSamples (int slot, int layer, const juce::Arra
     return installBank (target, Engine::loadVelocityLayers (files));
 }
 
-void DuvaKAudioProcessor::setSlotSamplesInBackground (int slot, const juce::Array<juce::File>& files,
-                                                      std::function<void (bool loaded)> done)
+void DuvaKAudioProcessor::setSlotSamplesInBackground (
+    int slot, const juce::Array<juce::File>& files,
+    std::function<void (bool loaded, const std::vector<FileProblem>& refused)> done)
 {
     if (slot < 0 || slot >= numInstruments)
     {
         if (done)
-            done (false);
+            done (false, {});
         return;
     }
 
@@ -276,16 +277,21 @@ void DuvaKAudioProcessor::setSlotSamplesInBackground (int slot, const juce::Arra
     sampleDecoder->addJob ([this, target, files, request, alive, done = std::move (done)]() mutable
     {
         // The same decoding as the synchronous form, so the bank comes out identical.
-        auto layers = std::make_shared<std::vector<VelocityLayer>> (Engine::loadVelocityLayers (files));
+        juce::StringArray whyNot;
+        auto layers = std::make_shared<std::vector<VelocityLayer>> (Engine::loadVelocityLayers (files, &whyNot));
+        auto refused = std::make_shared<std::vector<FileProblem>>();
+        for (int i = 0; i < files.size() && i < whyNot.size(); ++i)
+            if (whyNot[i].isNotEmpty())
+                refused->push_back ({ files[i], whyNot[i] });
         // The handler moves on with the layers, so the worker keeps nothing of the caller's.
-        juce::MessageManager::callAsync ([this, target, request, alive, done = std::move (done), layers]
+        juce::MessageManager::callAsync ([this, target, request, alive, done = std::move (done), layers, refused]
         {
             if (alive.expired())
                 return;
             const bool current = bankRequests[(size_t) target] == request;
             const bool loaded = current && installBank (target, std::move (*layers));
             if (done)
-                done (loaded);
+                done (loaded, current ? *refused : std::vector<FileProblem> {});
         });
     });
 }

@@ -1,6 +1,7 @@
 #include "editor/SlotRow.h"
 
 #include "editor/DrawingHelpers.h"
+#include "editor/EditorDialogs.h"
 #include "editor/EditorFonts.h"
 #include "editor/Palette.h"
 #include "model/InstrumentTable.h"
@@ -300,20 +301,38 @@ void SlotRow::filesDropped (const juce::StringArray& paths, int, int)
     // background and installs the bank through the same operation kits and state use.
     ++pendingDrops;
     juce::Component::SafePointer<SlotRow> self (this);
-    processor.setSlotSamplesInBackground (inst, files, [self] (bool loaded)
+    processor.setSlotSamplesInBackground (inst, files, [self] (bool loaded, const auto& refused)
     {
         if (self != nullptr)
-            self->samplesLoaded (loaded);
+            self->samplesLoaded (loaded, refused);
     });
 }
 
-void SlotRow::samplesLoaded (bool loaded)
+void SlotRow::samplesLoaded (bool loaded, const std::vector<DuvaKAudioProcessor::FileProblem>& refused)
 {
     pendingDrops = juce::jmax (0, pendingDrops - 1);
     if (loaded)
         modeBox.setSelectedId (1, juce::sendNotificationSync); // the slot plays what was dropped
     syncFromProcessor();
     repaint();
+    if (refused.empty())
+        return;
+
+    juce::String message;
+    if (refused.size() == 1)
+    {
+        message = "\"" + refused[0].file.getFileName() + "\" could not be used: " + refused[0].reason + ".";
+    }
+    else
+    {
+        message = "These files could not be used:";
+        for (const auto& p : refused)
+            message << "\n\"" << p.file.getFileName() << "\": " << p.reason << ".";
+    }
+    message << "\n\n"
+            << (loaded ? "The other files play as " + juce::String (getInstInfo (inst).name) + "'s samples."
+                       : juce::String (getInstInfo (inst).name) + " keeps the sound it had.");
+    showEditorMessage (loaded ? "Samples Left Out" : "Samples Not Loaded", message, *this, *this, getLookAndFeel());
 }
 
 juce::String SlotRow::describeSampleProblems (const std::vector<SampleProblem>& problems)

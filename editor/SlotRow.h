@@ -70,7 +70,7 @@ private:
     void synthClicked();
     void rollClicked();
     // The background decode's answer (message thread).
-    void samplesLoaded (bool loaded);
+    void samplesLoaded (bool loaded, const std::vector<DuvaKAudioProcessor::FileProblem>& refused);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SlotRow)
 };

@@ -84,7 +84,9 @@ public:
     static std::shared_ptr<SampleData> loadSampleFile (const juce::File& file, juce::String* whyNot = nullptr);
 
     // One layer per loaded file, evenly over 0..1 in list order; failed files are dropped.
-    static std::vector<VelocityLayer> loadVelocityLayers (const juce::Array<juce::File>& files);
+    // whyNot (when given) receives one entry per file: empty where it loaded, else the reason.
+    static std::vector<VelocityLayer> loadVelocityLayers (const juce::Array<juce::File>& files,
+                                                          juce::StringArray* whyNot = nullptr);
 
     Voice voices[numVoices];
     Slot slots[numSlots];

@@ -216,12 +216,27 @@ std::shared_ptr<SampleData> Engine::loadSampleFile (const juce::File& file, juce
     }
 }
 
-std::vector<VelocityLayer> Engine::loadVelocityLayers (const juce::Array<juce::File>& files)
+std::vector<VelocityLayer> Engine::loadVelocityLayers (const juce::Array<juce::File>& files,
+                                                      juce::StringArray* whyNot)
 {
     std::vector<std::shared_ptr<const SampleData>> loaded;
+    if (whyNot != nullptr)
+        whyNot->clear();
     for (const auto& f : files)
-        if (auto data = loadSampleFile (f))
+    {
+        juce::String reason;
+        if (auto data = loadSampleFile (f, &reason))
+        {
             loaded.push_back (std::move (data));
+            reason.clear();
+        }
+        else if (reason.isEmpty())
+        {
+            reason = "it could not be read as audio";
+        }
+        if (whyNot != nullptr)
+            whyNot->add (reason);
+    }
 
     std::vector<VelocityLayer> layers;
     const float step = loaded.empty() ? 0.0f : 1.0f / (float) loaded.size();

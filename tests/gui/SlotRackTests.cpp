@@ -1,6 +1,7 @@
 // The mixer rack and its rows: which rows show, where their controls sit, what reaches the
 // host parameters, and samples dropped on a row.
 
+#include "editor/EditorDialogs.h"
 #include "editor/Palette.h"
 #include "editor/SlotRack.h"
 #include "PanelTestSupport.h"
@@ -312,8 +313,13 @@ protected:
         text = dir.getChildFile ("b.txt");
         text.replaceWithText ("not audio");
         row.setBounds (0, 0, 700, 28);
+        setEditorDialogPresenterForTesting ([this] (const DialogRequest& r, DialogCompletion) { told.push_back (r); });
     }
-    void TearDown() override { dir.deleteRecursively(); }
+    void TearDown() override
+    {
+        setEditorDialogPresenterForTesting ({});
+        dir.deleteRecursively();
+    }
 
     void drop (const juce::StringArray& paths)
     {
@@ -329,6 +335,7 @@ protected:
     int modeParameter() { return (int) processor.getSlotParameterRaw (Inst::Snare, ParamIds::mode); }
 
     juce::File dir, a, c, text;
+    std::vector<DialogRequest> told; // the messages the row showed
     DuvaKAudioProcessor processor;
     SlotRow row { processor, Inst::Snare };
 };
@@ -348,6 +355,11 @@ TEST_F (RowDrop, DroppedFilesBecomeVelocityLayers)
     // The info counts what the bank holds, not what was dropped.
     EXPECT_EQ (row.infoLabel.getText(), "2 samples, velocity-layered");
     EXPECT_EQ (modeParameter(), SlotMode::Sample);
+    // The file left out is named, with the reason, and the others are said to play.
+    ASSERT_EQ (told.size(), 1u);
+    EXPECT_EQ (told[0].title, "Samples Left Out");
+    EXPECT_TRUE (told[0].message.startsWith ("\"b.txt\" could not be used: "));
+    EXPECT_TRUE (told[0].message.contains ("The other files play as Snare's samples."));
 
     drop ({ c.getFullPathName() });
     EXPECT_EQ (bank()->layers.size(), 1u);
@@ -370,6 +382,12 @@ TEST_F (RowDrop, AFailedDropChangesNothing)
     EXPECT_EQ (bank(), before);
     EXPECT_EQ (row.infoLabel.getText(), "1 sample");
     EXPECT_EQ (modeParameter(), SlotMode::Synth);
+    // A drop that gives nothing says so, naming each file and why, instead of staying silent.
+    ASSERT_EQ (told.size(), 1u);
+    EXPECT_EQ (told[0].title, "Samples Not Loaded");
+    EXPECT_TRUE (told[0].message.contains ("\"broken.wav\": "));
+    EXPECT_TRUE (told[0].message.contains ("\"missing.flac\": "));
+    EXPECT_TRUE (told[0].message.contains ("keeps the sound it had"));
 }
 
 // A second drop before the first has decoded: the second's files win, and the row counts as

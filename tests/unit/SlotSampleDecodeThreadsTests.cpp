@@ -73,9 +73,18 @@ TEST_F (SlotSampleDecodeThreads, BackgroundDecodeGivesTheSynchronousBank)
     ASSERT_TRUE (sync.setSlotSamples (Inst::Snare, { soft, text, hard }));
 
     std::optional<bool> loaded;
-    background.setSlotSamplesInBackground (Inst::Snare, { soft, text, hard }, [&] (bool ok) { loaded = ok; });
+    std::vector<DuvaKAudioProcessor::FileProblem> refused;
+    background.setSlotSamplesInBackground (Inst::Snare, { soft, text, hard }, [&] (bool ok, const auto& why)
+    {
+        loaded = ok;
+        refused = why;
+    });
     ASSERT_TRUE (pumpUntil (loaded));
     EXPECT_TRUE (*loaded);
+    // the file that gave nothing is named with a reason, the ones that loaded are not
+    ASSERT_EQ (refused.size(), 1u);
+    EXPECT_EQ (refused[0].file, text);
+    EXPECT_TRUE (refused[0].reason.isNotEmpty());
 
     const auto a = bankOf (sync, Inst::Snare), b = bankOf (background, Inst::Snare);
     ASSERT_NE (b, nullptr);
@@ -100,7 +109,7 @@ TEST_F (SlotSampleDecodeThreads, FailedOrRefusedRequestsKeepTheBank)
     {
         SCOPED_TRACE (c.name);
         std::optional<bool> loaded;
-        p.setSlotSamplesInBackground (c.slot, c.files, [&] (bool ok) { loaded = ok; });
+        p.setSlotSamplesInBackground (c.slot, c.files, [&] (bool ok, const auto&) { loaded = ok; });
         ASSERT_TRUE (pumpUntil (loaded));
         EXPECT_FALSE (*loaded);
         EXPECT_EQ (bankOf (p, Inst::Kick), before);
@@ -113,8 +122,8 @@ TEST_F (SlotSampleDecodeThreads, NewestRequestWins)
 {
     DuvaKAudioProcessor p;
     std::optional<bool> first, second;
-    p.setSlotSamplesInBackground (Inst::HatC, { soft, hard }, [&] (bool ok) { first = ok; });
-    p.setSlotSamplesInBackground (Inst::HatC, { hard }, [&] (bool ok) { second = ok; });
+    p.setSlotSamplesInBackground (Inst::HatC, { soft, hard }, [&] (bool ok, const auto&) { first = ok; });
+    p.setSlotSamplesInBackground (Inst::HatC, { hard }, [&] (bool ok, const auto&) { second = ok; });
     ASSERT_TRUE (pumpUntil (first));
     ASSERT_TRUE (pumpUntil (second));
     EXPECT_FALSE (*first);
@@ -124,7 +133,7 @@ TEST_F (SlotSampleDecodeThreads, NewestRequestWins)
 
     // A synchronous load after a background request supersedes it as well.
     std::optional<bool> stale;
-    p.setSlotSamplesInBackground (Inst::HatC, { soft, hard }, [&] (bool ok) { stale = ok; });
+    p.setSlotSamplesInBackground (Inst::HatC, { soft, hard }, [&] (bool ok, const auto&) { stale = ok; });
     ASSERT_TRUE (p.setSlotSamples (Inst::HatC, { soft }));
     ASSERT_TRUE (pumpUntil (stale));
     EXPECT_FALSE (*stale);
@@ -136,7 +145,7 @@ TEST_F (SlotSampleDecodeThreads, ProcessorDeletedWhileDecodingCallsNothing)
     bool called = false;
     {
         DuvaKAudioProcessor p;
-        p.setSlotSamplesInBackground (Inst::Clap, { soft, hard }, [&] (bool) { called = true; });
+        p.setSlotSamplesInBackground (Inst::Clap, { soft, hard }, [&] (bool, const auto&) { called = true; });
     }
     for (int i = 0; i < 20; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
