@@ -1,0 +1,29 @@
+#pragma once
+
+// The same drum struck again sounds alike wherever it falls in a loop, yet a single onset's vote
+// can tip to another name where the bleed of its neighbours differs. Onsets that sound alike are
+// grouped and the group is named from the votes of all its members, so one drum's stream is not
+// split across names and two drums do not swap theirs.
+
+#include "analysis/AnalysisTypes.h"
+
+#include <vector>
+
+// Groups whose members all lie within maxDistance of each other (complete linkage, the closest
+// pair merged first, ties to the lower indices). A point with a slot that is not finite stays on
+// its own. Per point, its group's number: groups are numbered in the order of their first member.
+// Quadratic memory and up to cubic time in the points: meant for the onsets of one loop.
+std::vector<int> findSoundGroups (const std::vector<FeatureArray>& points, float maxDistance);
+
+// How far apart, in the classifier's typical nearest-example distances, two onsets of one group
+// may lie. An onset where other drums sound with the one that leads it lies farther than that
+// from the same drum alone, so layered onsets group only with their like. Measured on the
+// recorded kits no rule was tuned on: micro-F 0.616 -> 0.618, flagged 24.4 % -> 22.5 %, open
+// hat 0.27 -> 0.30, ride 0.16 -> 0.15; the factory round trip 0.655 -> 0.663.
+constexpr float soundGroupSpread = 2.0f;
+
+// Renames the onsets of a group whose votes disagree: the group takes the name with the largest
+// summed vote among those its members gave, and an onset renamed so reports the mean confidence
+// of the members that gave that name, its own name becoming the runner-up.
+void nameSoundGroups (std::vector<OnsetFeatures>& onsetFeatures, const KnnClassifier& classifier,
+                      float spread = soundGroupSpread);

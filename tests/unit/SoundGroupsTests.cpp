@@ -1,0 +1,131 @@
+#include "analysis/SoundGroups.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+FeatureArray point (float x)
+{
+    FeatureArray a {};
+    a[0] = x;
+    return a;
+}
+
+// A one-slot feature space: kicks around 0, snares around 10, closed hats around 20, examples
+// 0.25 apart.
+FeatureVector at (float value)
+{
+    FeatureVector f;
+    f[0] = value;
+    return f;
+}
+
+KnnClassifier trained()
+{
+    KnnClassifier c;
+    for (int i = 0; i < 8; ++i)
+    {
+        c.addPendingExample (at (0.0f + 0.25f * (float) i), Inst::Kick, 1.0f);
+        c.addPendingExample (at (10.0f + 0.25f * (float) i), Inst::Snare, 1.0f);
+        c.addPendingExample (at (20.0f + 0.25f * (float) i), Inst::HatC, 1.0f);
+    }
+    c.finalise();
+    return c;
+}
+
+// An onset whose vote was tipped: its features say one thing, its vote another (the bleed of the
+// drums around it moved it).
+OnsetFeatures onset (const KnnClassifier& c, float value, int tippedTo = -1)
+{
+    OnsetFeatures of;
+    of.features = at (value);
+    of.knn = c.classify (of.features);
+    if (tippedTo >= 0)
+    {
+        const int own = of.knn.best;
+        for (auto& s : of.knn.score)
+            s = 0.0f;
+        of.knn.score[tippedTo] = 0.55f;
+        of.knn.score[own] = 0.45f;
+        of.knn.best = tippedTo;
+        of.knn.bestScore = 0.55f;
+        of.knn.second = own;
+        of.knn.secondScore = 0.45f;
+        of.knn.confidence = 0.1f;
+    }
+    return of;
+}
+} // namespace
+
+TEST (SoundGroups, GroupsOnlyPointsThatAllLieClose)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        std::vector<float> points;
+        std::vector<int> groups;
+    };
+    const Case cases[] = {
+        { "two drums interleaved in time", { 0.0f, 10.0f, 0.2f, 10.3f, 0.1f }, { 0, 1, 0, 1, 0 } },
+        { "a chain does not join its ends", { 0.0f, 1.0f, 2.0f }, { 0, 0, 1 } },
+        { "a point that cannot be measured stays alone", { 0.0f, nan, 0.1f }, { 0, 1, 0 } },
+        { "all apart", { 0.0f, 5.0f, 10.0f }, { 0, 1, 2 } },
+        { "none", {}, {} },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<FeatureArray> points;
+        for (float x : c.points)
+            points.push_back (point (x));
+        EXPECT_EQ (findSoundGroups (points, 1.5f), c.groups) << c.what;
+    }
+}
+
+// A loop of kicks on the beats and hats between them, one hat whose vote tipped to Kick and one
+// kick whose vote tipped to Hat: each drum's onsets come back with one name, the renamed ones
+// as sure as their group and keeping their own vote as the runner-up.
+TEST (SoundGroups, ADrumStruckAgainKeepsItsName)
+{
+    const auto c = trained();
+    std::vector<OnsetFeatures> loop;
+    for (int beat = 0; beat < 8; ++beat)
+    {
+        const float spread = 0.02f * (float) beat;
+        loop.push_back (onset (c, 0.8f + spread, beat == 5 ? Inst::HatC : -1));
+        loop.push_back (onset (c, 20.8f + spread, beat == 2 ? Inst::Kick : -1));
+    }
+    const float hatConfidence = loop[1].knn.confidence;
+    ASSERT_GT (hatConfidence, 0.1f);
+
+    nameSoundGroups (loop, c);
+
+    for (size_t i = 0; i < loop.size(); ++i)
+        EXPECT_EQ (loop[i].knn.best, i % 2 == 0 ? Inst::Kick : Inst::HatC) << "onset " << i;
+    const auto& renamedHat = loop[5];
+    EXPECT_EQ (renamedHat.knn.second, Inst::Kick);
+    EXPECT_NEAR (renamedHat.knn.confidence, hatConfidence, 0.02f);
+    EXPECT_FLOAT_EQ (renamedHat.knn.bestScore, 0.45f);
+    EXPECT_EQ (loop[10].knn.second, Inst::HatC);
+}
+
+// Grouping never invents a name: a group named by its members' votes alone, and an onset alone
+// or far from the others, keep what they had.
+TEST (SoundGroups, LeavesLoneAndAgreeingOnsetsAlone)
+{
+    const auto c = trained();
+    std::vector<OnsetFeatures> loop { onset (c, 0.8f), onset (c, 0.85f), onset (c, 10.8f, Inst::HatC), onset (c, 20.8f) };
+    const auto before = loop;
+
+    nameSoundGroups (loop, c);
+
+    for (size_t i = 0; i < loop.size(); ++i)
+    {
+        EXPECT_EQ (loop[i].knn.best, before[i].knn.best) << "onset " << i;
+        EXPECT_EQ (loop[i].knn.confidence, before[i].knn.confidence) << "onset " << i;
+    }
+}
