@@ -117,8 +117,15 @@ void nameSoundGroups (std::vector<OnsetFeatures>& onsetFeatures, const KnnClassi
         for (size_t i = 0; i < onsetFeatures.size(); ++i)
         {
             auto& knn = onsetFeatures[i].knn;
-            if (group[i] != g || knn.best == winner)
+            if (group[i] != g)
                 continue;
+            if (knn.best == winner)
+            {
+                // A stroke as alike as the others is as sure as they are; one heard better than
+                // the rest keeps its own confidence.
+                knn.confidence = std::max (knn.confidence, winnerConfidence);
+                continue;
+            }
             knn.second = knn.best;
             knn.secondScore = knn.bestScore;
             knn.best = winner;

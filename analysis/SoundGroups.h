@@ -18,12 +18,13 @@ std::vector<int> findSoundGroups (const std::vector<FeatureArray>& points, float
 // How far apart, in the classifier's typical nearest-example distances, two onsets of one group
 // may lie. An onset where other drums sound with the one that leads it lies farther than that
 // from the same drum alone, so layered onsets group only with their like. Measured on the
-// recorded kits no rule was tuned on: micro-F 0.616 -> 0.618, flagged 24.4 % -> 22.5 %, open
-// hat 0.27 -> 0.30, ride 0.16 -> 0.15; the factory round trip 0.655 -> 0.663.
+// recorded kits no rule was tuned on: micro-F 0.616 -> 0.619, flagged 24.4 % -> 20.6 %, open
+// hat 0.27 -> 0.30, ride 0.16 -> 0.15; the factory round trip 0.655 -> 0.664.
 constexpr float soundGroupSpread = 2.0f;
 
-// Renames the onsets of a group whose votes disagree: the group takes the name with the largest
-// summed vote among those its members gave, and an onset renamed so reports the mean confidence
-// of the members that gave that name, its own name becoming the runner-up.
+// Names the onsets of a group together: the group takes the name with the largest summed vote
+// among those its members gave. The members that gave that name share their mean confidence
+// (none falls below its own), and an onset renamed so reports that mean, its own name becoming
+// the runner-up. Lone onsets are left as they are.
 void nameSoundGroups (std::vector<OnsetFeatures>& onsetFeatures, const KnnClassifier& classifier,
                       float spread = soundGroupSpread);

@@ -88,7 +88,8 @@ TEST (SoundGroups, GroupsOnlyPointsThatAllLieClose)
 
 // A loop of kicks on the beats and hats between them, one hat whose vote tipped to Kick and one
 // kick whose vote tipped to Hat: each drum's onsets come back with one name, the renamed ones
-// as sure as their group and keeping their own vote as the runner-up.
+// and a hat heard badly as sure as their group, the renamed ones keeping their own vote as the
+// runner-up.
 TEST (SoundGroups, ADrumStruckAgainKeepsItsName)
 {
     const auto c = trained();
@@ -99,8 +100,13 @@ TEST (SoundGroups, ADrumStruckAgainKeepsItsName)
         loop.push_back (onset (c, 0.8f + spread, beat == 5 ? Inst::HatC : -1));
         loop.push_back (onset (c, 20.8f + spread, beat == 2 ? Inst::Kick : -1));
     }
-    const float hatConfidence = loop[1].knn.confidence;
-    ASSERT_GT (hatConfidence, 0.1f);
+    loop[3].knn.confidence = 0.05f; // a hat heard badly under the others
+    float hatConfidence = 0.0f;
+    for (size_t i = 1; i < loop.size(); i += 2)
+        if (i != 5)
+            hatConfidence += loop[i].knn.confidence / 7.0f;
+    const float sureHat = loop[1].knn.confidence;
+    ASSERT_GT (sureHat, hatConfidence);
 
     nameSoundGroups (loop, c);
 
@@ -108,14 +114,16 @@ TEST (SoundGroups, ADrumStruckAgainKeepsItsName)
         EXPECT_EQ (loop[i].knn.best, i % 2 == 0 ? Inst::Kick : Inst::HatC) << "onset " << i;
     const auto& renamedHat = loop[5];
     EXPECT_EQ (renamedHat.knn.second, Inst::Kick);
-    EXPECT_NEAR (renamedHat.knn.confidence, hatConfidence, 0.02f);
+    EXPECT_NEAR (renamedHat.knn.confidence, hatConfidence, 1e-5f);
     EXPECT_FLOAT_EQ (renamedHat.knn.bestScore, 0.45f);
     EXPECT_EQ (loop[10].knn.second, Inst::HatC);
+    EXPECT_NEAR (loop[3].knn.confidence, hatConfidence, 1e-5f);
+    EXPECT_EQ (loop[1].knn.confidence, sureHat);
 }
 
 // Grouping never invents a name: a group named by its members' votes alone, and an onset alone
 // or far from the others, keep what they had.
-TEST (SoundGroups, LeavesLoneAndAgreeingOnsetsAlone)
+TEST (SoundGroups, KeepsTheNamesOfLoneAndAgreeingOnsets)
 {
     const auto c = trained();
     std::vector<OnsetFeatures> loop { onset (c, 0.8f), onset (c, 0.85f), onset (c, 10.8f, Inst::HatC), onset (c, 20.8f) };
@@ -123,9 +131,10 @@ TEST (SoundGroups, LeavesLoneAndAgreeingOnsetsAlone)
 
     nameSoundGroups (loop, c);
 
+    EXPECT_EQ (loop[2].knn.confidence, before[2].knn.confidence);
     for (size_t i = 0; i < loop.size(); ++i)
     {
         EXPECT_EQ (loop[i].knn.best, before[i].knn.best) << "onset " << i;
-        EXPECT_EQ (loop[i].knn.confidence, before[i].knn.confidence) << "onset " << i;
+        EXPECT_GE (loop[i].knn.confidence, before[i].knn.confidence) << "onset " << i;
     }
 }
