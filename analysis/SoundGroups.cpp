@@ -74,10 +74,10 @@ std::vector<int> findSoundGroups (const std::vector<FeatureArray>& points, float
     return group;
 }
 
-void nameSoundGroups (std::vector<OnsetFeatures>& onsetFeatures, const KnnClassifier& classifier, float spread)
+namespace
 {
-    if (! classifier.isFinalised() || onsetFeatures.size() < 2)
-        return;
+void nameGroupsOf (std::vector<OnsetFeatures>& onsetFeatures, const KnnClassifier& classifier, float spread)
+{
 
     std::vector<FeatureArray> points;
     points.reserve (onsetFeatures.size());
@@ -132,5 +132,23 @@ void nameSoundGroups (std::vector<OnsetFeatures>& onsetFeatures, const KnnClassi
             knn.bestScore = knn.score[winner];
             knn.confidence = winnerConfidence;
         }
+    }
+}
+} // namespace
+
+void nameSoundGroups (std::vector<OnsetFeatures>& onsetFeatures, const KnnClassifier& classifier, float spread)
+{
+    if (! classifier.isFinalised() || onsetFeatures.size() < 2)
+        return;
+
+    // The grouping costs the square of its onsets in memory and up to their cube in time: a long
+    // recording is grouped a stretch at a time.
+    for (size_t first = 0; first < onsetFeatures.size(); first += maxGroupedOnsets)
+    {
+        const size_t last = std::min (onsetFeatures.size(), first + maxGroupedOnsets);
+        std::vector<OnsetFeatures> stretch (onsetFeatures.begin() + (std::ptrdiff_t) first,
+                                            onsetFeatures.begin() + (std::ptrdiff_t) last);
+        nameGroupsOf (stretch, classifier, spread);
+        std::copy (stretch.begin(), stretch.end(), onsetFeatures.begin() + (std::ptrdiff_t) first);
     }
 }

@@ -7,6 +7,7 @@
 
 #include "analysis/AnalysisTypes.h"
 
+#include <cstddef>
 #include <vector>
 
 // Groups whose members all lie within maxDistance of each other (complete linkage, the closest
@@ -21,6 +22,9 @@ std::vector<int> findSoundGroups (const std::vector<FeatureArray>& points, float
 // recorded kits no rule was tuned on: micro-F 0.616 -> 0.619, flagged 24.4 % -> 20.6 %, open
 // hat 0.27 -> 0.30, ride 0.16 -> 0.15; the factory round trip 0.655 -> 0.664.
 constexpr float soundGroupSpread = 2.0f;
+
+// Onsets grouped at once; a longer run of onsets is grouped a stretch of this many at a time.
+constexpr size_t maxGroupedOnsets = 768;
 
 // Names the onsets of a group together: the group takes the name with the largest summed vote
 // among those its members gave. The members that gave that name share their mean confidence

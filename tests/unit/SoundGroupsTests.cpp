@@ -138,3 +138,18 @@ TEST (SoundGroups, KeepsTheNamesOfLoneAndAgreeingOnsets)
         EXPECT_GE (loop[i].knn.confidence, before[i].knn.confidence) << "onset " << i;
     }
 }
+
+// A long recording is grouped a stretch at a time: a hat tipped to Kick near its end is still
+// named by the hats around it.
+TEST (SoundGroups, ALongRecordingIsNamedInStretches)
+{
+    const auto c = trained();
+    std::vector<OnsetFeatures> onsets;
+    for (size_t i = 0; i < maxGroupedOnsets + 40; ++i)
+        onsets.push_back (onset (c, i % 2 == 0 ? 0.8f : 20.8f, i == maxGroupedOnsets + 21 ? Inst::Kick : -1));
+
+    nameSoundGroups (onsets, c);
+
+    for (size_t i = 0; i < onsets.size(); ++i)
+        ASSERT_EQ (onsets[i].knn.best, i % 2 == 0 ? Inst::Kick : Inst::HatC) << "onset " << i;
+}
