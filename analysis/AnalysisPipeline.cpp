@@ -9,6 +9,7 @@
 #include "analysis/ParallelWork.h"
 #include "analysis/TempoEstimation.h"
 #include "analysis/TemplateSeparation.h"
+#include "analysis/SoundGroups.h"
 #include "analysis/UserCorrections.h"
 
 #include <algorithm>
@@ -356,7 +357,7 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
         if (! reportPipelineProgress (progress, 0.2f, "Extracting features"))
             return makeCancelledAnalysisResult (result);
 
-        const std::vector<OnsetFeatures> onsetFeatures = extractOnsetFeatures (mono, onsets, classifier, numThreads);
+        std::vector<OnsetFeatures> onsetFeatures = extractOnsetFeatures (mono, onsets, classifier, numThreads);
         const CandidateLists candidates = makeCandidateLists (onsetFeatures);
 
         TemplateSeparation separation;
@@ -383,6 +384,8 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
 
         if (! reportPipelineProgress (progress, 0.8f, "Classifying"))
             return makeCancelledAnalysisResult (result);
+        // After the templates: they are built from each onset's own vote, the hits from the group's.
+        nameSoundGroups (onsetFeatures, classifier);
         hits = classifyOnsets (mono, onsets, onsetFeatures, classifier, separation, result, numThreads);
     }
     applyUserCorrections (hits, classifier, userExamples);
