@@ -161,6 +161,9 @@ public:
     void rebuildPreviewAudioSet();
     // Turning playback on from off restarts the loop at its start with the next block.
     void setPlaying (bool on);
+    // Whether a host transport can drive the preview. The Standalone app has none (its play
+    // head gives no position), so there SYNC is ignored and PLAY always plays.
+    bool hasHostTransport() const noexcept { return wrapperType != wrapperType_Standalone; }
 
     // Writes a slot's current fields into its host parameters.
     void pushSlotToParameters (int inst);
