@@ -256,6 +256,9 @@ public:
 
 private:
     void timerCallback() override;
+    // A hit the user made or named is shown in the piano roll: its lane goes on when the lanes
+    // are trimmed to those in use (with no lane on, every lane shows already).
+    void showLaneOf (const Hit& hit);
 
     // What one analysis run reads: its own copy, immutable while it runs.
     struct AnalysisJob
