@@ -18,7 +18,7 @@ DuvaKAudioProcessor::DuvaKAudioProcessor()
     resetNoteMap (noteMap);
     for (bool& lane : lanes)
         lane = true;
-    startTimer (33);
+    startTimer (busyTickMs);
 }
 
 DuvaKAudioProcessor::~DuvaKAudioProcessor()
@@ -56,6 +56,11 @@ void DuvaKAudioProcessor::timerCallback()
     if (analysing.load())
         notifyListeners();
     releaseRetiredObjects();
+    // Between runs only replaced snapshots are left to free, which a slow tick does as well:
+    // the open app then wakes a few times a second instead of thirty.
+    const int wanted = analysing.load() || resultReady.load() ? busyTickMs : restingTickMs;
+    if (getTimerInterval() != wanted)
+        startTimer (wanted);
 }
 
 void DuvaKAudioProcessor::releaseRetiredObjects()

@@ -255,6 +255,9 @@ public:
     juce::ListenerList<Listener> listeners;
 
 private:
+    // The processor's tick: fast while an analysis runs or its result waits, slow otherwise.
+    static constexpr int busyTickMs = 33;
+    static constexpr int restingTickMs = 500;
     void timerCallback() override;
     // A hit the user made or named is shown in the piano roll: its lane goes on when the lanes
     // are trimmed to those in use (with no lane on, every lane shows already).

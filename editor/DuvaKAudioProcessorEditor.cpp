@@ -63,13 +63,11 @@ DuvaKAudioProcessorEditor::DuvaKAudioProcessorEditor (DuvaKAudioProcessor& p)
 
     lastDocumentKey = documentKey (processor);
     setSize (baseWidth, baseHeight);
-    startTimer (50);
 }
 
 DuvaKAudioProcessorEditor::~DuvaKAudioProcessorEditor()
 {
     processor.removeListener (this);
-    stopTimer();
     processor.pruneDragFiles(); // the newest stays: a host may still be reading it
     setLookAndFeel (nullptr);
 }

@@ -18,6 +18,7 @@
 #include "editor/SkeuomorphicLookAndFeel.h"
 #include "editor/SlotRack.h"
 #include "editor/SynthEditor.h"
+#include "editor/WindowClock.h"
 #include "editor/ZoomableEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,7 +29,6 @@
 
 class DuvaKAudioProcessorEditor : public ZoomableEditor::Content,
                                   public juce::DragAndDropContainer,
-                                  private juce::Timer,
                                   private DuvaKAudioProcessor::Listener
 {
 public:
@@ -51,7 +51,7 @@ public:
     void openSynthEditor (int instrument);
 
     // The 50 ms tick: the listening hint. Public so that tests can drive it.
-    void timerCallback() override;
+    void timerCallback();
     void processorChanged() override;
 
     // A file dragged out of the window: writes the file when the drag starts.
@@ -214,6 +214,7 @@ private:
     juce::TooltipWindow tooltipWindow { this, 600 };
     CachedPicture background { true };
     std::uint64_t lastDocumentKey = 0;
+    WindowClock::Tick tick { [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuvaKAudioProcessorEditor)
 };

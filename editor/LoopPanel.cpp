@@ -209,12 +209,10 @@ LoopPanel::LoopPanel (DuvaKAudioProcessor& p) : waveform (p), processor (p)
     addAndMakeVisible (quantizeNowButton);
 
     syncQuantizeControls();
-    startTimer (66);
 }
 
 LoopPanel::~LoopPanel()
 {
-    stopTimer();
 }
 
 //==============================================================================

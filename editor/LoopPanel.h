@@ -9,6 +9,7 @@
 #include "editor/CachedPicture.h"
 #include "editor/ShapeGlyphText.h"
 #include "editor/WaveformView.h"
+#include "editor/WindowClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,8 +17,7 @@
 #include <vector>
 
 class LoopPanel : public juce::Component,
-                  public juce::FileDragAndDropTarget,
-                  private juce::Timer
+                  public juce::FileDragAndDropTarget
 {
 public:
     explicit LoopPanel (DuvaKAudioProcessor& processor);
@@ -48,8 +48,8 @@ public:
     void referenceFileChosen (const juce::Array<juce::File>& results);
     void referenceMenuFinished (int result);
 
-    // The refresh the 66 ms timer runs.
-    void timerCallback() override;
+    // The refresh the window clock runs every 50 ms.
+    void timerCallback();
 
     WaveformView waveform;
     juce::TextButton loadLoopButton, loadStemsButton, addReferenceButton, reanalyseButton;
@@ -86,6 +86,7 @@ private:
     DuvaKAudioProcessor& processor;
     std::unique_ptr<juce::FileChooser> fileChooser;
     CachedPicture face;
+    WindowClock::Tick tick { [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoopPanel)
 };

@@ -29,17 +29,13 @@ float barWidth (const juce::Rectangle<float>& grid) noexcept
 
 PianoRollView::PianoRollView (DuvaKAudioProcessor& p) : processor (p)
 {
-    startTimer (50);
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
     setTooltip ("Click a lane's empty space to add that instrument's hit here; click a hit to select it; right-click a "
                 "hit to delete it. The VEL strip at the bottom shows every hit's velocity - drag a bar there to set "
                 "it. Scroll to pan, Ctrl/Cmd+scroll to zoom, drag empty space to pan.");
 }
 
-PianoRollView::~PianoRollView()
-{
-    stopTimer();
-}
+PianoRollView::~PianoRollView() = default;
 
 //==============================================================================
 PianoRollView::Layout PianoRollView::computeLayout (int width, int height) noexcept

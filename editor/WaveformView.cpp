@@ -31,13 +31,9 @@ WaveformView::WaveformView (DuvaKAudioProcessor& p) : processor (p)
     setTooltip ("Click empty space to add a hit here; click a marker to select it; right-click a marker to delete it. "
                 "Drag an audio file here to load a loop. Scroll to pan, Ctrl/Cmd+scroll to zoom, drag empty space to "
                 "pan.");
-    startTimer (50);
 }
 
-WaveformView::~WaveformView()
-{
-    stopTimer();
-}
+WaveformView::~WaveformView() = default;
 
 //==============================================================================
 juce::Rectangle<float> WaveformView::getContentBounds() const noexcept

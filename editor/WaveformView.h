@@ -9,6 +9,7 @@
 #include "editor/CachedPicture.h"
 #include "editor/TimeWindow.h"
 #include "editor/WaveformPeaks.h"
+#include "editor/WindowClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,8 +18,7 @@
 #include <vector>
 
 class WaveformView : public juce::Component,
-                     public juce::SettableTooltipClient,
-                     private juce::Timer
+                     public juce::SettableTooltipClient
 {
 public:
     explicit WaveformView (DuvaKAudioProcessor& processor);
@@ -59,7 +59,8 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
-    void timerCallback() override;
+    // The 50 ms refresh: repaints what changed, and the playhead strips while it moves.
+    void timerCallback();
 
     int selectedHitId = -1;
     bool dropHover = false;
@@ -83,6 +84,7 @@ private:
     juce::Rectangle<float> zoomLabelBounds;
     WaveformPeaks peaks;
     CachedPicture screen, layer;
+    WindowClock::Tick tick { [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformView)
 };
