@@ -297,9 +297,17 @@ void PianoRollView::paint (juce::Graphics& g)
         return;
     }
 
-    paintGrid (g, layout);
-    paintBars (g, layout, lanes);
-    paintStripBars (g, layout, lanes);
+    {
+        // A panned window leaves hits left of its start: their bars must not cover the lane
+        // names or the strip's caption.
+        juce::Graphics::ScopedSaveState clipped (g);
+        const auto& grid = layout.grid;
+        g.reduceClipRegion (juce::Rectangle<float> (grid.getX(), 0.0f, grid.getWidth(), (float) getHeight())
+                                .getSmallestIntegerContainer());
+        paintGrid (g, layout);
+        paintBars (g, layout, lanes);
+        paintStripBars (g, layout, lanes);
+    }
     paintZoomLabel (g, layout);
 }
 
