@@ -1,14 +1,14 @@
 // duvak_standalone_session: prepares a Standalone session for measuring the app as a user runs
 // it (scripts/measure-idle.sh):
 //
-//   duvak_standalone_session DIR
+//   duvak_standalone_session DIR [PERCENT]
 //
 // renders a factory groove through the factory kit into DIR/loop.wav, analyses it like a dropped
 // loop, and writes DIR/.config/DUVA-K.settings, the settings file of the Standalone run with
 // HOME=DIR: the plug-in state with that loop, the audio going to ALSA's default device (which the
 // script routes to a null sink, so the audio callback runs in real time without a sound card),
-// the window at the screen's top-left at 100 %. Prints the PLAY button's centre in the editor's
-// coordinates ("play X Y"). Exits with 2 and a message on failure.
+// the window at the screen's top-left at 100 % (or PERCENT). Prints the PLAY button's centre in
+// the editor's coordinates at 100 % ("play X Y"). Exits with 2 and a message on failure.
 
 #include "core/DuvaKAudioProcessor.h"
 #include "editor/DuvaKAudioProcessorEditor.h"
@@ -34,7 +34,7 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
     return writer != nullptr && writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
-int run (const juce::String& dirArg)
+int run (const juce::String& dirArg, int percent)
 {
     const auto dir = juce::File::getCurrentWorkingDirectory().getChildFile (dirArg);
     if (! dir.createDirectory())
@@ -53,7 +53,7 @@ int run (const juce::String& dirArg)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     if (processor.analysing.load() || processor.result.hits.empty())
         return fail ("the analysis did not finish with hits");
-    processor.uiScalePercent.store (100);
+    processor.uiScalePercent.store (percent);
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);
@@ -87,7 +87,7 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    if (argc != 2 || argv[1][0] == '-')
-        return fail ("usage: duvak_standalone_session DIR");
-    return run (argv[1]);
+    if (argc < 2 || argc > 3 || argv[1][0] == '-')
+        return fail ("usage: duvak_standalone_session DIR [PERCENT]");
+    return run (argv[1], argc == 3 ? juce::jlimit (40, 200, juce::String (argv[2]).getIntValue()) : 100);
 }
