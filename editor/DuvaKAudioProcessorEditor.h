@@ -50,7 +50,7 @@ public:
     // outside the instrument table are ignored.
     void openSynthEditor (int instrument);
 
-    // The 50 ms tick: the listening hint. Public so that tests can drive it.
+    // The 100 ms tick: the listening hint. Public so that tests can drive it.
     void timerCallback();
     void processorChanged() override;
 
@@ -214,7 +214,9 @@ private:
     juce::TooltipWindow tooltipWindow { this, 600 };
     CachedPicture background { true };
     std::uint64_t lastDocumentKey = 0;
-    WindowClock::Tick tick { [this] { timerCallback(); } };
+    // The hint's slow pulse (a 2.8 s swing of its opacity) reads as smooth at ten steps a
+    // second, and each step repaints part of the window: more would be paint for nothing.
+    WindowClock::Tick tick { [this] { timerCallback(); }, 2 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuvaKAudioProcessorEditor)
 };
