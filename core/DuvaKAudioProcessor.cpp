@@ -21,7 +21,7 @@ DuvaKAudioProcessor::DuvaKAudioProcessor()
     for (bool& lane : lanes)
         lane = true;
     removeOwnStaleDragFiles();
-    startTimer (33);
+    startTimer (busyTickMs);
 }
 
 DuvaKAudioProcessor::~DuvaKAudioProcessor()
@@ -59,6 +59,11 @@ void DuvaKAudioProcessor::timerCallback()
     if (analysing.load())
         notifyListeners();
     releaseRetiredObjects();
+    // Between runs only replaced snapshots are left to free, which a slow tick does as well:
+    // the open app then wakes a few times a second instead of thirty.
+    const int wanted = analysing.load() || resultReady.load() ? busyTickMs : restingTickMs;
+    if (getTimerInterval() != wanted)
+        startTimer (wanted);
 }
 
 void DuvaKAudioProcessor::releaseRetiredObjects()

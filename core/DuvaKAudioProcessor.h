@@ -181,6 +181,9 @@ public:
     void rebuildPreviewAudioSet();
     // Turning playback on from off restarts the loop at its start with the next block.
     void setPlaying (bool on);
+    // Whether a host transport can drive the preview. The Standalone app has none (its play
+    // head gives no position), so there SYNC is ignored and PLAY always plays.
+    bool hasHostTransport() const noexcept { return wrapperType != wrapperType_Standalone; }
 
     // Writes a slot's current fields into its host parameters.
     void pushSlotToParameters (int inst);
@@ -272,7 +275,13 @@ public:
     juce::ListenerList<Listener> listeners;
 
 private:
+    // The processor's tick: fast while an analysis runs or its result waits, slow otherwise.
+    static constexpr int busyTickMs = 33;
+    static constexpr int restingTickMs = 500;
     void timerCallback() override;
+    // A hit the user made or named is shown in the piano roll: its lane goes on when the lanes
+    // are trimmed to those in use (with no lane on, every lane shows already).
+    void showLaneOf (const Hit& hit);
 
     // What one analysis run reads: its own copy, immutable while it runs.
     struct AnalysisJob

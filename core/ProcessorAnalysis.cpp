@@ -24,6 +24,7 @@ void DuvaKAudioProcessor::startAnalysis()
     stopAnalysis();
     analysing.store (true);
     progress.store (0.0f);
+    startTimer (busyTickMs); // the run's progress and its result are picked up at once
 
     auto job = std::make_shared<AnalysisJob>();
     job->input.mix.makeCopyOf (analysisInput.mix);

@@ -225,7 +225,8 @@ void DuvaKAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     collectMidiEvents (midi, n);
 
     // Transport.
-    const bool sync = params.syncToHost->load() > 0.5f;
+    // A SYNC state restored into the Standalone would otherwise silence PLAY there for good.
+    const bool sync = hasHostTransport() && params.syncToHost->load() > 0.5f;
     HostTransport host;
     bool isPlaying = false;
     if (sync)

@@ -59,6 +59,13 @@ void DuvaKAudioProcessor::updateLanes()
         lanes[i] = any ? present[i] : true;
 }
 
+void DuvaKAudioProcessor::showLaneOf (const Hit& hit)
+{
+    const int inst = hit.effectiveInst();
+    if (inst >= 0 && inst < numInstruments && std::any_of (std::begin (lanes), std::end (lanes), [] (bool on) { return on; }))
+        lanes[inst] = true;
+}
+
 void DuvaKAudioProcessor::applyGroove (const Groove& groove)
 {
     stopAnalysis();
@@ -329,6 +336,8 @@ void DuvaKAudioProcessor::addHit (double time, int inst, float velocity)
     h.userEdited = true;
     result.hits.push_back (h);
     hitsEditedByHand = true;
+    // A click on the waveform adds an unclassified hit, whose "Other" lane is usually off.
+    showLaneOf (h);
 
     sortHitsByTime (result.hits);
     rebuildPreviewSet();
@@ -365,6 +374,7 @@ void DuvaKAudioProcessor::relabelHit (int id, int inst)
         return;
     h->inst = clampInst (inst);
     h->flagged = false;
+    showLaneOf (*h);
     h->userEdited = true;
     hitsEditedByHand = true;
     // Entered, groove and restored hits carry no measurements: an all-zero example would teach

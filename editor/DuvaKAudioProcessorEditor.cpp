@@ -68,13 +68,11 @@ DuvaKAudioProcessorEditor::DuvaKAudioProcessorEditor (DuvaKAudioProcessor& p)
 
     lastDocumentKey = documentKey (processor);
     setSize (baseWidth, baseHeight);
-    startTimer (50);
 }
 
 DuvaKAudioProcessorEditor::~DuvaKAudioProcessorEditor()
 {
     processor.removeListener (this);
-    stopTimer();
     setLookAndFeel (nullptr);
 }
 

@@ -18,6 +18,7 @@
 #include "editor/SkeuomorphicLookAndFeel.h"
 #include "editor/SlotRack.h"
 #include "editor/SynthEditor.h"
+#include "editor/WindowClock.h"
 #include "editor/ZoomableEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,7 +29,6 @@
 
 class DuvaKAudioProcessorEditor : public ZoomableEditor::Content,
                                   public juce::DragAndDropContainer,
-                                  private juce::Timer,
                                   private DuvaKAudioProcessor::Listener
 {
 public:
@@ -50,8 +50,8 @@ public:
     // outside the instrument table are ignored.
     void openSynthEditor (int instrument);
 
-    // The 50 ms tick: the listening hint. Public so that tests can drive it.
-    void timerCallback() override;
+    // The 100 ms tick: the listening hint. Public so that tests can drive it.
+    void timerCallback();
     void processorChanged() override;
 
     // A file dragged out of the window: writes the file when the drag starts.
@@ -222,6 +222,9 @@ private:
     juce::TooltipWindow tooltipWindow { this, 600 };
     CachedPicture background { true };
     std::uint64_t lastDocumentKey = 0;
+    // The hint's slow pulse (a 2.8 s swing of its opacity) reads as smooth at ten steps a
+    // second, and each step repaints part of the window: more would be paint for nothing.
+    WindowClock::Tick tick { [this] { timerCallback(); }, 2 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuvaKAudioProcessorEditor)
 };

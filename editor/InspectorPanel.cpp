@@ -53,14 +53,12 @@ InspectorPanel::InspectorPanel (DuvaKAudioProcessor& p) : processor (p)
     addAndMakeVisible (fitSynthButton);
 
     processor.addListener (this);
-    startTimer (66);
     refresh();
 }
 
 InspectorPanel::~InspectorPanel()
 {
     processor.removeListener (this);
-    stopTimer();
 }
 
 void InspectorPanel::setSelectedHit (int id)

@@ -5,13 +5,13 @@
 // It follows every change of the document, wherever it was made.
 
 #include "core/DuvaKAudioProcessor.h"
+#include "editor/WindowClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
 class InspectorPanel : public juce::Component,
-                       private juce::Timer,
                        private DuvaKAudioProcessor::Listener
 {
 public:
@@ -37,13 +37,15 @@ public:
     bool updating = false;
 
 private:
-    void timerCallback() override;
+    void timerCallback();
     void processorChanged() override;
 
     void velocityChanged();
     void reassign();
     void deleteClicked();
     void fitSynthClicked();
+
+    WindowClock::Tick tick { [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InspectorPanel)
 };

@@ -93,8 +93,20 @@ LoopPanel::LoopPanel (DuvaKAudioProcessor& p) : waveform (p), processor (p)
     syncToggle.setTooltip ("Lock playback to the host transport: plays exactly when the DAW plays, re-locks on every "
                            "transport start/seek, and (in Resynth mode) stays tempo-locked through a live tempo "
                            "change. Off by default so PLAY works standalone.");
-    syncAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters,
-                                                                                             "syncToHost", syncToggle);
+    if (processor.hasHostTransport())
+    {
+        syncAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+            processor.parameters, "syncToHost", syncToggle);
+    }
+    else
+    {
+        // Nothing to lock to: the switch shows off and says why, and the saved setting is kept
+        // for when the same state opens in a host.
+        syncToggle.setToggleState (false, juce::dontSendNotification);
+        syncToggle.setEnabled (false);
+        syncToggle.setTooltip ("SYNC locks playback to a host's transport. The Standalone app has none, so PLAY "
+                               "plays the loop on its own clock here.");
+    }
     addAndMakeVisible (syncToggle);
 
     sensitivitySlider.setSliderStyle (juce::Slider::LinearHorizontal);
@@ -213,12 +225,10 @@ LoopPanel::LoopPanel (DuvaKAudioProcessor& p) : waveform (p), processor (p)
     addAndMakeVisible (quantizeNowButton);
 
     syncQuantizeControls();
-    startTimer (66);
 }
 
 LoopPanel::~LoopPanel()
 {
-    stopTimer();
 }
 
 //==============================================================================

@@ -10,6 +10,7 @@
 #include "editor/SettingSlider.h"
 #include "editor/ShapeGlyphText.h"
 #include "editor/WaveformView.h"
+#include "editor/WindowClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,8 +19,7 @@
 #include <vector>
 
 class LoopPanel : public juce::Component,
-                  public juce::FileDragAndDropTarget,
-                  private juce::Timer
+                  public juce::FileDragAndDropTarget
 {
 public:
     explicit LoopPanel (DuvaKAudioProcessor& processor);
@@ -50,8 +50,8 @@ public:
     void referenceFileChosen (const juce::Array<juce::File>& results);
     void referenceMenuFinished (int result);
 
-    // The refresh the 66 ms timer runs.
-    void timerCallback() override;
+    // The refresh the window clock runs every 50 ms.
+    void timerCallback();
 
     WaveformView waveform;
     juce::TextButton loadLoopButton, loadStemsButton, addReferenceButton, reanalyseButton;
@@ -112,6 +112,7 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
     CachedPicture face;
     SettingGesture sensitivityGesture, bpmGesture;
+    WindowClock::Tick tick { [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoopPanel)
 };

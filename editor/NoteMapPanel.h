@@ -4,6 +4,7 @@
 // follows note maps changed elsewhere (kits, restored state) as soon as the processor reports.
 
 #include "core/DuvaKAudioProcessor.h"
+#include "editor/ListSlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,7 +27,7 @@ public:
     {
         int instrument = 0;
         juce::Label nameLabel, noteLabel;
-        juce::Slider noteSlider;
+        ListSlider noteSlider;
     };
 
     DuvaKAudioProcessor& processor;

@@ -77,12 +77,10 @@ PatchKnob::PatchKnob (AtomicSynthPatch& p, int row, juce::Colour sectionColour)
     caption.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (caption);
 
-    startTimer (50);
 }
 
 PatchKnob::~PatchKnob()
 {
-    stopTimer();
 }
 
 void PatchKnob::resized()

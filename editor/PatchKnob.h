@@ -4,12 +4,12 @@
 // the audio thread reads, and follows the value when it changes elsewhere (kits, fitting,
 // state) within 50 ms.
 
+#include "editor/WindowClock.h"
 #include "engine/Slot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class PatchKnob : public juce::Component,
-                  private juce::Timer
+class PatchKnob : public juce::Component
 {
 public:
     PatchKnob (AtomicSynthPatch& patch, int index, juce::Colour sectionColour);
@@ -32,8 +32,10 @@ public:
     bool updating = false;
 
 private:
-    void timerCallback() override;
+    void timerCallback();
     void sliderValueChanged();
+
+    WindowClock::Tick tick { [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchKnob)
 };

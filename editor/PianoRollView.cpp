@@ -29,17 +29,13 @@ float barWidth (const juce::Rectangle<float>& grid) noexcept
 
 PianoRollView::PianoRollView (DuvaKAudioProcessor& p) : processor (p)
 {
-    startTimer (50);
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
     setTooltip ("Click a lane's empty space to add that instrument's hit here; click a hit to select it; right-click a "
                 "hit to delete it. The VEL strip at the bottom shows every hit's velocity - drag a bar there to set "
                 "it. Scroll to pan, Ctrl/Cmd+scroll to zoom, drag empty space to pan.");
 }
 
-PianoRollView::~PianoRollView()
-{
-    stopTimer();
-}
+PianoRollView::~PianoRollView() = default;
 
 //==============================================================================
 PianoRollView::Layout PianoRollView::computeLayout (int width, int height) noexcept
@@ -301,9 +297,17 @@ void PianoRollView::paint (juce::Graphics& g)
         return;
     }
 
-    paintGrid (g, layout);
-    paintBars (g, layout, lanes);
-    paintStripBars (g, layout, lanes);
+    {
+        // A panned window leaves hits left of its start: their bars must not cover the lane
+        // names or the strip's caption.
+        juce::Graphics::ScopedSaveState clipped (g);
+        const auto& grid = layout.grid;
+        g.reduceClipRegion (juce::Rectangle<float> (grid.getX(), 0.0f, grid.getWidth(), (float) getHeight())
+                                .getSmallestIntegerContainer());
+        paintGrid (g, layout);
+        paintBars (g, layout, lanes);
+        paintStripBars (g, layout, lanes);
+    }
     paintZoomLabel (g, layout);
 }
 

@@ -8,6 +8,7 @@
 #include "core/DuvaKAudioProcessor.h"
 #include "editor/CachedPicture.h"
 #include "editor/TimeWindow.h"
+#include "editor/WindowClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,8 +17,7 @@
 #include <vector>
 
 class PianoRollView : public juce::Component,
-                      public juce::SettableTooltipClient,
-                      private juce::Timer
+                      public juce::SettableTooltipClient
 {
 public:
     explicit PianoRollView (DuvaKAudioProcessor& processor);
@@ -58,7 +58,7 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
-    void timerCallback() override;
+    void timerCallback(); // the 50 ms repaint rule
 
     int selectedHitId = -1;
 
@@ -81,6 +81,7 @@ private:
     juce::Rectangle<float> zoomLabelBounds;
     int velocityDragHitId = -1;
     CachedPicture background;
+    WindowClock::Tick tick { [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollView)
 };

@@ -30,13 +30,11 @@ SlotRack::SlotRack (DuvaKAudioProcessor& p) : processor (p)
         rows.push_back (std::move (row));
     }
 
-    startTimer (125);
     rebuildRows();
 }
 
 SlotRack::~SlotRack()
 {
-    stopTimer();
 }
 
 void SlotRack::resized()

@@ -4,6 +4,7 @@
 // are on (all of them with SHOW ALL), following the processor's lane flags within 125 ms.
 
 #include "editor/SlotRow.h"
+#include "editor/WindowClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,8 +12,7 @@
 #include <memory>
 #include <vector>
 
-class SlotRack : public juce::Component,
-                 private juce::Timer
+class SlotRack : public juce::Component
 {
 public:
     explicit SlotRack (DuvaKAudioProcessor& processor);
@@ -40,10 +40,12 @@ public:
     static constexpr int rowHeight = 28;
 
 private:
-    void timerCallback() override;
+    void timerCallback();
     void showAllClicked();
     void rowOpenSynth (int inst);
     int currentLaneBits() const;
+
+    WindowClock::Tick tick { [this] { timerCallback(); }, 2 }; // every 100 ms
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SlotRack)
 };

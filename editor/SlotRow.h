@@ -5,6 +5,7 @@
 // synth editor; and a drop target that turns audio files into the slot's velocity layers.
 
 #include "core/DuvaKAudioProcessor.h"
+#include "editor/ListSlider.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -44,7 +45,7 @@ public:
 
     juce::Label nameLabel, infoLabel;
     juce::ComboBox modeBox;
-    juce::Slider gainSlider, panSlider, velSenseSlider;
+    ListSlider gainSlider, panSlider, velSenseSlider;
     juce::ToggleButton muteButton { "M" }, soloButton { "S" }, rollButton { "ROLL" };
     juce::TextButton synthButton { "SYNTH" };
 

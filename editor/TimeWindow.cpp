@@ -182,4 +182,25 @@ double playheadSeconds (bool playingOriginal, float position, double loopLength,
         return p * loopLength;
     return p * previewLoopBeats * 60.0 / previewBpm;
 }
+
+std::vector<Span> playheadRepaintSpans (std::optional<int> from, std::optional<int> to)
+{
+    if (from == to)
+        return {};
+    std::vector<Span> spans;
+    for (const auto& x : { from, to })
+        if (x.has_value())
+            spans.push_back ({ *x - playheadReach, *x + playheadReach + 1 });
+    if (spans.size() == 2)
+    {
+        if (spans[1].start < spans[0].start)
+            std::swap (spans[0], spans[1]);
+        if (spans[1].start <= spans[0].end)
+        {
+            spans[0].end = std::max (spans[0].end, spans[1].end);
+            spans.pop_back();
+        }
+    }
+    return spans;
+}
 } // namespace TimeWindow

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace TimeWindow
@@ -102,4 +103,21 @@ bool needsRepaint (const ViewKey& last, const ViewKey& now, bool moving) noexcep
 // own loop (its beats at its tempo), which may be longer or shorter than the file.
 double playheadSeconds (bool playingOriginal, float position, double loopLength, double previewLoopBeats,
                         double previewBpm) noexcept;
+
+// A run of pixel columns [start, end).
+struct Span
+{
+    int start = 0;
+    int end = 0;
+    bool operator== (const Span& other) const noexcept { return start == other.start && end == other.end; }
+};
+
+// The playhead's marker reaches this far either side of its line (its 8 px triangle, plus a
+// column for the smoothed edges).
+constexpr int playheadReach = 5;
+
+// The columns to repaint when the playhead moves from column `from` to column `to` (nullopt:
+// not drawn): the strip it leaves and the strip it enters, left to right, one span when the
+// two touch; nothing when it stays. Playing repaints these instead of the whole view.
+std::vector<Span> playheadRepaintSpans (std::optional<int> from, std::optional<int> to);
 } // namespace TimeWindow

@@ -31,13 +31,9 @@ WaveformView::WaveformView (DuvaKAudioProcessor& p) : processor (p)
     setTooltip ("Click empty space to add a hit here; click a marker to select it; right-click a marker to delete it. "
                 "Drag an audio file here to load a loop. Scroll to pan, Ctrl/Cmd+scroll to zoom, drag empty space to "
                 "pan.");
-    startTimer (50);
 }
 
-WaveformView::~WaveformView()
-{
-    stopTimer();
-}
+WaveformView::~WaveformView() = default;
 
 //==============================================================================
 juce::Rectangle<float> WaveformView::getContentBounds() const noexcept
@@ -102,6 +98,19 @@ double WaveformView::getPlayheadSeconds() const
             bpm = set->bpm;
         }
     return TimeWindow::playheadSeconds (original, position, processor.result.getLoopLengthSeconds(), beats, bpm);
+}
+
+std::optional<int> WaveformView::currentPlayheadX() const
+{
+    if (! processor.playing.load() || processor.result.analysisAudio.empty())
+        return std::nullopt;
+    const auto content = getContentBounds();
+    if (content.getWidth() <= 0.0f || content.getHeight() <= 0.0f)
+        return std::nullopt;
+    const int x = timeToX (getPlayheadSeconds());
+    if (x < -TimeWindow::playheadReach || x > getWidth() + TimeWindow::playheadReach)
+        return std::nullopt;
+    return x;
 }
 
 //==============================================================================
@@ -175,12 +184,27 @@ void WaveformView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
 
 void WaveformView::timerCallback()
 {
+    lastPlayheadRepaint.clear();
     const auto key = currentKey();
-    const bool moving = processor.analysing.load() || processor.playing.load();
-    if (! TimeWindow::needsRepaint (lastKey, key, moving))
+    const auto playheadX = currentPlayheadX();
+    if (TimeWindow::needsRepaint (lastKey, key, processor.analysing.load()))
+    {
+        lastKey = key;
+        shownPlayheadX = playheadX;
+        repaint();
         return;
-    lastKey = key;
-    repaint();
+    }
+    // Only the playhead moves: the strips it leaves and enters are repainted, over the kept
+    // picture of everything else. A playhead that stopped has its strip repainted once, so it
+    // does not linger until something else repaints.
+    const auto content = getContentBounds().getSmallestIntegerContainer();
+    for (const auto& span : TimeWindow::playheadRepaintSpans (shownPlayheadX, playheadX))
+    {
+        const juce::Rectangle<int> area (span.start, content.getY(), span.end - span.start, content.getHeight());
+        lastPlayheadRepaint.push_back (area);
+        repaint (area);
+    }
+    shownPlayheadX = playheadX;
 }
 
 //==============================================================================
@@ -224,8 +248,8 @@ void WaveformView::paint (juce::Graphics& g)
         paintWave (ig, content);
         paintMarkers (ig, content);
     });
-    if (processor.playing.load())
-        paintPlayhead (g, content);
+    if (shownPlayheadX.has_value() && processor.playing.load())
+        paintPlayhead (g, content, *shownPlayheadX);
     paintZoomLabel (g, content);
     if (dropHover)
         paintDropOverlay (g);
@@ -373,9 +397,9 @@ void WaveformView::paintMarkers (juce::Graphics& g, const juce::Rectangle<float>
     }
 }
 
-void WaveformView::paintPlayhead (juce::Graphics& g, const juce::Rectangle<float>& content)
+void WaveformView::paintPlayhead (juce::Graphics& g, const juce::Rectangle<float>& content, int column)
 {
-    const float x = (float) timeToX (getPlayheadSeconds());
+    const float x = (float) column;
     const float top = content.getY();
     g.setColour (playheadGreen.withAlpha ((juce::uint8) 230));
     g.fillRect (x, top, 1.0f, content.getHeight());

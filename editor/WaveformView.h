@@ -9,14 +9,16 @@
 #include "editor/CachedPicture.h"
 #include "editor/TimeWindow.h"
 #include "editor/WaveformPeaks.h"
+#include "editor/WindowClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class WaveformView : public juce::Component,
-                     public juce::SettableTooltipClient,
-                     private juce::Timer
+                     public juce::SettableTooltipClient
 {
 public:
     explicit WaveformView (DuvaKAudioProcessor& processor);
@@ -41,6 +43,14 @@ public:
     TimeWindow::ViewKey currentKey() const;
     // The playhead's time in the shown loop while playing.
     double getPlayheadSeconds() const;
+    // The column the playhead stands in now: none while stopped, without audio, or when it lies
+    // outside the view.
+    std::optional<int> currentPlayheadX() const;
+    // The column the last tick placed the playhead in; paint draws it there.
+    std::optional<int> getShownPlayheadX() const noexcept { return shownPlayheadX; }
+    // What the last tick repainted for a moving or vanishing playhead alone (empty when it
+    // repainted the whole view or nothing).
+    const std::vector<juce::Rectangle<int>>& getLastPlayheadRepaint() const noexcept { return lastPlayheadRepaint; }
 
     juce::Rectangle<float> getZoomLabelBounds() const noexcept { return zoomLabelBounds; }
 
@@ -54,7 +64,8 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
-    void timerCallback() override;
+    // The 50 ms refresh: repaints what changed, and the playhead strips while it moves.
+    void timerCallback();
 
     int selectedHitId = -1;
     bool dropHover = false;
@@ -63,12 +74,14 @@ private:
     void paintGrid (juce::Graphics&, const juce::Rectangle<float>& content);
     void paintWave (juce::Graphics&, const juce::Rectangle<float>& content);
     void paintMarkers (juce::Graphics&, const juce::Rectangle<float>& content);
-    void paintPlayhead (juce::Graphics&, const juce::Rectangle<float>& content);
+    void paintPlayhead (juce::Graphics&, const juce::Rectangle<float>& content, int x);
     void paintZoomLabel (juce::Graphics&, const juce::Rectangle<float>& content);
     void paintDropOverlay (juce::Graphics&);
 
     DuvaKAudioProcessor& processor;
     TimeWindow::ViewKey lastKey;
+    std::optional<int> shownPlayheadX;
+    std::vector<juce::Rectangle<int>> lastPlayheadRepaint;
     bool panArmed = false;
     bool panMoved = false;
     int panStartX = 0;
@@ -76,6 +89,7 @@ private:
     juce::Rectangle<float> zoomLabelBounds;
     WaveformPeaks peaks;
     CachedPicture screen, layer;
+    WindowClock::Tick tick { [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformView)
 };

@@ -204,6 +204,37 @@ TEST_F (EditorFixture, ViewsShareSelectionAndEditTheDocument)
     EXPECT_EQ (processor.result.hits.size(), 3u);
 }
 
+TEST_F (EditorFixture, AHitClickedOntoTheWaveformShowsInThePianoRoll)
+{
+    auto& e = *editor;
+    viewtest::setDocument (processor, 2.0, 120.0,
+                           { viewtest::makeHit (1, 0.5, Inst::Kick), viewtest::makeHit (2, 1.0, Inst::Snare) });
+    processor.updateLanes();
+    ASSERT_EQ (e.pianoRoll.getVisibleLanes().size(), 2u);
+
+    viewtest::click (e.loopPanel.waveform, (float) e.loopPanel.waveform.timeToX (1.25), 40.0f);
+    const auto added = std::find_if (processor.result.hits.begin(), processor.result.hits.end(),
+                                     [] (const Hit& h) { return h.inst == Inst::Other; });
+    ASSERT_NE (added, processor.result.hits.end());
+
+    const auto lanes = e.pianoRoll.getVisibleLanes();
+    const int lane = PianoRollView::laneIndexOf (*added, lanes);
+    ASSERT_GE (lane, 0);
+    EXPECT_EQ (lanes.size(), 3u);
+
+    // Its bar is drawn in that lane, in the instrument's colour.
+    const auto layout = e.pianoRoll.computeLayout();
+    const float laneH = layout.lanes.getHeight() / (float) lanes.size();
+    const int x = (int) e.pianoRoll.getMapping().timeToX (added->time) + 2;
+    const int y = (int) (layout.lanes.getY() + ((float) lane + 0.5f) * laneH);
+    const auto pixel = guitest::pixelAt (guitest::paintComponent (e.pianoRoll), x, y);
+    const juce::Colour c (getInstInfo (Inst::Other).colour);
+    const float alpha = 0.8f * 0.4f + 0.55f;
+    EXPECT_NEAR (pixel.getRed(), c.getRed() * alpha, 40.0f);
+    EXPECT_NEAR (pixel.getGreen(), c.getGreen() * alpha, 40.0f);
+    EXPECT_NEAR (pixel.getBlue(), c.getBlue() * alpha, 40.0f);
+}
+
 TEST_F (EditorFixture, SynthOverlayOpensReplacesAndClosesSafely)
 {
     auto& e = *editor;

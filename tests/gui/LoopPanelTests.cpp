@@ -631,3 +631,33 @@ TEST (LoopPanelLayout, RowsUnderTheTitleAndTheWaveformBelow)
     for (auto* child : panel.getChildren())
         EXPECT_TRUE (panel.getLocalBounds().contains (child->getBounds()) || child->getBounds().isEmpty());
 }
+
+TEST (LoopPanelTransport, SyncIsDisabledAndSaysWhyWhereNoHostTransportExists)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    DuvaKAudioProcessor standalone;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    // A state saved with SYNC on, opened in the Standalone app.
+    auto* sync = standalone.parameters.getParameter ("syncToHost");
+    sync->setValueNotifyingHost (1.0f);
+
+    LoopPanel panel (standalone);
+    EXPECT_FALSE (panel.syncToggle.isEnabled());
+    EXPECT_FALSE (panel.syncToggle.getToggleState());
+    EXPECT_TRUE (panel.syncToggle.getTooltip().contains ("Standalone"));
+    EXPECT_GT (sync->getValue(), 0.5f);
+
+    // PLAY plays: the button turns to STOP and the processor's transport runs.
+    panel.playButton.triggerClick();
+    viewtest::pumpMessages();
+    EXPECT_TRUE (standalone.playing.load());
+    panel.timerCallback();
+    EXPECT_TRUE (panel.playButton.getButtonText().contains ("STOP"));
+
+    // In a host the switch follows the parameter.
+    DuvaKAudioProcessor plugin;
+    plugin.parameters.getParameter ("syncToHost")->setValueNotifyingHost (1.0f);
+    LoopPanel hosted (plugin);
+    EXPECT_TRUE (hosted.syncToggle.isEnabled());
+    EXPECT_TRUE (hosted.syncToggle.getToggleState());
+}

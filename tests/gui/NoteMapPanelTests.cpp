@@ -4,6 +4,7 @@
 #include "editor/NoteMapPanel.h"
 #include "PanelTestSupport.h"
 #include "platform/Platform.h"
+#include "tests/gui/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -126,4 +127,20 @@ TEST (NoteMap, SliderBeingDraggedIsLeftAlone)
     processor.notifyListeners();
     EXPECT_EQ ((int) kick.noteSlider.getValue(), 90);
     EXPECT_NE (before, 90.0);
+}
+
+TEST (NoteMap, TheWheelScrollsTheListInsteadOfChangingANote)
+{
+    DuvaKAudioProcessor processor;
+    NoteMapPanel panel (processor);
+    panel.setSize (490, 170); // twenty rows in the side panel's place: more than fit
+    const auto before = notesOf (processor);
+    auto& slider = panel.rows[Inst::Snare]->noteSlider;
+
+    viewtest::wheel (slider, 5.0f, 5.0f, 0.0f, -0.5f, false);
+    EXPECT_GT (panel.viewport.getViewPositionY(), 0);
+    EXPECT_EQ (notesOf (processor), before);
+
+    viewtest::wheel (slider, 5.0f, 5.0f, 0.0f, 0.5f, true);
+    EXPECT_GT (processor.noteMap[Inst::Snare].load(), before[Inst::Snare]);
 }

@@ -230,3 +230,27 @@ TEST_F (PianoRollFixture, BarsAndStripPaintOnlyShownHitsAndTheSelection)
     EXPECT_GT (guitest::pixelAt (image, (int) xOf (1.0) + 3, (int) snareTop - 1).getBrightness(), 0.5f);
     EXPECT_LT (guitest::pixelAt (image, (int) xOf (0.5) + 3, (int) kickTop - 1).getBrightness(), 0.3f);
 }
+
+TEST_F (PianoRollFixture, BarsLeftOfAPannedWindowStayOffTheLaneNames)
+{
+    // Panned so that the kick at 0.5 s lies a few pixels left of the grid: drawn, its bar would
+    // cover the kick lane's name and the strip's caption.
+    processor.viewOffset = 0.5 + 10.0 / 593.0;
+    const auto layout = view.computeLayout();
+    const auto image = guitest::paintComponent (view);
+    const juce::Colour kick (getInstInfo (Inst::Kick).colour);
+    auto kickInk = [&] (juce::Rectangle<int> area) {
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = guitest::pixelAt (image, x, y);
+                n += (std::abs (c.getHue() - kick.getHue()) < 0.04f && c.getSaturation() > 0.5f && c.getBrightness() > 0.4f) ? 1 : 0;
+            }
+        return n;
+    };
+    const int gridX = (int) layout.grid.getX();
+    EXPECT_EQ (kickInk ({ gridX - 20, 140, 20, 110 }), 0);                                       // the kick lane's name
+    EXPECT_EQ (kickInk ({ gridX - 20, (int) layout.strip.getY(), 20, (int) layout.strip.getHeight() }), 0); // "VEL"
+    EXPECT_GT (kickInk ({ gridX, 140, 6, 110 }), 0); // what is left of the bar inside the grid shows
+}

@@ -175,6 +175,63 @@ TEST_F (Rack, RowControlsReachTheHostParameters)
     EXPECT_FLOAT_EQ (processor.getSlotParameterRaw (Inst::TomH, ParamIds::gain), 0.0f);
 }
 
+TEST_F (Rack, TheWheelScrollsTheRackAndCtrlWheelSetsTheValueUnderIt)
+{
+    rack.showAll.setToggleState (true, juce::sendNotificationSync); // 20 rows: more than fit
+    // On a window of its own, so that each notch goes where the window sends it: to whatever
+    // lies under the pointer, then to that component's listeners.
+    rack.addToDesktop (0);
+    rack.setVisible (true);
+    auto* peer = rack.getPeer();
+    ASSERT_NE (peer, nullptr);
+    juce::int64 time = juce::Time::currentTimeMillis();
+    auto notch = [&] (juce::Component& over, float deltaY, bool ctrl) {
+        juce::ModifierKeys::currentModifiers = ctrl ? juce::ModifierKeys (juce::ModifierKeys::ctrlModifier)
+                                                    : juce::ModifierKeys();
+        juce::MouseWheelDetails wheel { 0.0f, deltaY, false, false, false };
+        const auto at = rack.getLocalPoint (&over, over.getLocalBounds().getCentre()).toFloat();
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, ++time, wheel);
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    };
+
+    auto& r = row (Inst::Snare);
+    juce::Component* gainTextBox = nullptr;
+    for (auto* child : r.gainSlider.getChildren())
+        if (dynamic_cast<juce::Label*> (child) != nullptr)
+            gainTextBox = child;
+    ASSERT_NE (gainTextBox, nullptr);
+
+    auto values = [&] {
+        return std::vector<double> { r.gainSlider.getValue(), r.panSlider.getValue(), r.velSenseSlider.getValue(),
+                                     (double) r.modeBox.getSelectedId(), (double) r.muteButton.getToggleState() };
+    };
+    const auto before = values();
+    const std::pair<const char*, juce::Component*> controls[] = {
+        { "gain", &r.gainSlider }, { "gain box", gainTextBox }, { "pan", &r.panSlider },
+        { "velocity sense", &r.velSenseSlider }, { "mode", &r.modeBox }, { "mute", &r.muteButton },
+        { "name", &r.nameLabel },
+    };
+    for (const auto& [name, control] : controls)
+    {
+        SCOPED_TRACE (name);
+        rack.viewport.setViewPosition (0, 0);
+        notch (*control, -0.5f, false); // towards the user: down the list
+        EXPECT_GT (rack.viewport.getViewPositionY(), 0);
+        EXPECT_EQ (values(), before);
+    }
+
+    // Ctrl + wheel sets the value under the pointer and leaves the rack where it is.
+    for (juce::Component* over : { (juce::Component*) &r.gainSlider, gainTextBox })
+    {
+        rack.viewport.setViewPosition (0, 0);
+        const double gain = r.gainSlider.getValue();
+        notch (*over, 0.5f, true);
+        EXPECT_GT (r.gainSlider.getValue(), gain);
+        EXPECT_EQ (rack.viewport.getViewPositionY(), 0);
+    }
+    rack.removeFromDesktop();
+}
+
 TEST_F (Rack, SynthButtonsOpenTheirOwnInstrument)
 {
     std::vector<int> opened;

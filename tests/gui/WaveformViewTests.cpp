@@ -196,6 +196,7 @@ TEST_F (WaveformFixture, PlayheadInResynthStandsWhereThePlayedHitsAre)
     processor.previewOriginal = 0;
     processor.playing = true;
     processor.playPosition = 0.5f;
+    view.timerCallback(); // the tick places the playhead that paint draws
 
     EXPECT_NEAR (view.getPlayheadSeconds(), 1.0, 1e-6);
     const auto image = guitest::paintComponent (view);
@@ -296,4 +297,64 @@ TEST_F (WaveformFixture, KeptPictureFollowsEditsSelectionAndNewAudio)
     for (auto& v : processor.result.analysisAudio)
         v *= 0.25f;
     EXPECT_NE (guitest::hashPixels (guitest::paintComponent (view)), before);
+}
+
+TEST_F (WaveformFixture, PlayingRepaintsOnlyThePlayheadStripsAndStopClearsIt)
+{
+    // What the screen shows: the last frame, with each repaint drawn over it inside its areas
+    // only, as the window's deferred repaints do.
+    auto repaintOver = [&] (juce::Image& screen, const std::vector<juce::Rectangle<int>>& areas) {
+        juce::Graphics g (screen);
+        juce::RectangleList<int> region;
+        for (const auto& a : areas)
+            region.add (a);
+        g.reduceClipRegion (region);
+        view.paintEntireComponent (g, false);
+    };
+    auto playheadAt = [&] (const juce::Image& screen, int x) {
+        for (int y : { 6, 60, 100 }) // the marker's triangle and its line
+        {
+            const auto c = guitest::pixelAt (screen, x, y);
+            if (! (c.getGreen() > 200 && c.getRed() < 140 && c.getBlue() > 100))
+                return false;
+        }
+        return true;
+    };
+
+    processor.previewOriginal = 1;
+    processor.playing = true;
+    processor.playPosition = 0.3f; // 0.6 s, between the kick and the snare
+    view.timerCallback();          // the first tick paints the whole view
+    EXPECT_TRUE (view.getLastPlayheadRepaint().empty());
+    auto screen = guitest::paintComponent (view);
+    const int first = view.timeToX (0.6);
+    ASSERT_EQ (view.getShownPlayheadX(), first);
+    EXPECT_TRUE (playheadAt (screen, first));
+
+    processor.playPosition = 0.8f; // 1.6 s
+    view.timerCallback();
+    const int second = view.timeToX (1.6);
+    const auto& moved = view.getLastPlayheadRepaint();
+    ASSERT_EQ (moved.size(), 2u);
+    for (const auto& area : moved)
+    {
+        EXPECT_EQ (area.getWidth(), 2 * TimeWindow::playheadReach + 1);
+        EXPECT_TRUE (area.contains (first, 60) || area.contains (second, 60));
+    }
+    repaintOver (screen, moved);
+    EXPECT_FALSE (playheadAt (screen, first));
+    EXPECT_TRUE (playheadAt (screen, second));
+
+    processor.playing = false; // STOP
+    view.timerCallback();
+    const auto stopped = view.getLastPlayheadRepaint();
+    ASSERT_EQ (stopped.size(), 1u);
+    EXPECT_TRUE (stopped[0].contains (second, 60));
+    repaintOver (screen, stopped);
+    EXPECT_FALSE (playheadAt (screen, second));
+    EXPECT_EQ (guitest::hashPixels (screen), guitest::hashPixels (guitest::paintComponent (view)));
+
+    view.timerCallback(); // stopped and cleared: the view rests
+    EXPECT_TRUE (view.getLastPlayheadRepaint().empty());
+    EXPECT_FALSE (view.getShownPlayheadX().has_value());
 }

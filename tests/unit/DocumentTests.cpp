@@ -78,6 +78,31 @@ TEST_F (Document, LanesFollowTheHits)
     EXPECT_TRUE (processor.lanes[Inst::Kick]);
 }
 
+TEST_F (Document, AHitTheUserAddsOrNamesShowsItsLane)
+{
+    processor.addHit (0.5, Inst::Kick, 0.8f);
+    processor.addHit (1.0, Inst::Snare, 0.8f);
+    processor.updateLanes(); // as after an analysis: only kick and snare
+    ASSERT_FALSE (processor.lanes[Inst::Other]);
+
+    processor.addHit (1.25, Inst::Other, 0.8f); // a click on the waveform
+    EXPECT_TRUE (processor.lanes[Inst::Other]);
+    const auto other = std::find_if (processor.result.hits.begin(), processor.result.hits.end(),
+                                     [] (const Hit& h) { return h.inst == Inst::Other; });
+    ASSERT_NE (other, processor.result.hits.end());
+    processor.relabelHit (other->id, Inst::Tamb); // named in the inspector
+    EXPECT_TRUE (processor.lanes[Inst::Tamb]);
+    for (int i : { (int) Inst::Kick, (int) Inst::Snare })
+        EXPECT_TRUE (processor.lanes[i]);
+    for (int i : { (int) Inst::HatC, (int) Inst::Clap, (int) Inst::TomL })
+        EXPECT_FALSE (processor.lanes[i]);
+
+    // Every lane switched off shows every lane; an added hit leaves it so.
+    std::fill (std::begin (processor.lanes), std::end (processor.lanes), false);
+    processor.addHit (1.5, Inst::Other, 0.8f);
+    EXPECT_TRUE (std::none_of (std::begin (processor.lanes), std::end (processor.lanes), [] (bool on) { return on; }));
+}
+
 TEST_F (Document, HitEdits)
 {
     processor.addHit (-1.0, Inst::Snare, 1.7f);

@@ -453,3 +453,45 @@ TEST_F (ProcessorAudio, SnapshotSwapsDuringPlayback)
     EXPECT_EQ (processor.retiredPreviewSets.size(), 0);
     EXPECT_EQ (processor.retiredPreviewAudio.size(), 0);
 }
+
+TEST (ProcessorTransport, SyncNeedsAHostTransportAndTheStandaloneHasNone)
+{
+    // The wrapper that creates the processor names itself first, as the Standalone app's and
+    // the VST3's do.
+    struct Case
+    {
+        juce::AudioProcessor::WrapperType wrapper;
+        bool hostTransport, playsWithSyncOnAndNoPosition;
+    };
+    const Case cases[] = {
+        { juce::AudioProcessor::wrapperType_Standalone, false, true },
+        { juce::AudioProcessor::wrapperType_VST3, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.wrapper);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.wrapper);
+        DuvaKAudioProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        EXPECT_EQ (processor.hasHostTransport(), c.hostTransport);
+
+        processor.setRateAndBufferSizeDetails (44100.0, 512);
+        processor.prepareToPlay (44100.0, 512);
+        auto* sync = processor.parameters.getParameter ("syncToHost");
+        sync->setValueNotifyingHost (1.0f);
+        AnalysisResult r;
+        r.loopBeats = 4.0;
+        r.analysisAudio.assign (44100, 0.5f);
+        processor.result = std::move (r);
+        processor.rebuildPreviewAudioSet();
+        processor.previewOriginal.store (1);
+        processor.setPlaying (true); // PLAY, with no play head giving a position
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        EXPECT_EQ (buffer.getMagnitude (0, 0, 512) > 0.1f, c.playsWithSyncOnAndNoPosition);
+        EXPECT_EQ (processor.playPosition.load() > 0.0f, c.playsWithSyncOnAndNoPosition);
+        EXPECT_GT (sync->getValue(), 0.5f); // the saved setting is left as it was
+    }
+}

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
+#include <vector>
 
 using namespace TimeWindow;
 
@@ -304,4 +306,36 @@ TEST (TimeWindowRepaint, HitFingerprintFollowsEveryDrawnField)
     }
     EXPECT_NE (hashHits ({ hits[0] }), base);
     EXPECT_NE (hashHits ({ hits[1], hits[0] }), base); // order counts: the list order picks ties
+}
+
+TEST (TimeWindowRepaint, PlayheadRepaintsTheStripsItLeavesAndEnters)
+{
+    const std::optional<int> none;
+    struct Case
+    {
+        std::optional<int> from, to;
+        std::vector<Span> spans;
+    };
+    const Case cases[] = {
+        { 100, 100, {} },                         // standing still: nothing
+        { none, none, {} },                       // stopped and not drawn: nothing
+        { none, 100, { { 95, 106 } } },           // appears: its own strip
+        { 100, none, { { 95, 106 } } },           // stops: the strip it stood in, once
+        { 100, 103, { { 95, 109 } } },            // a step within its reach: one strip over both
+        { 100, 111, { { 95, 117 } } },            // strips that just touch join
+        { 100, 112, { { 95, 106 }, { 107, 118 } } }, // one column apart: two strips
+        { 600, 60, { { 55, 66 }, { 595, 606 } } },   // the wrap to the loop start, left to right
+        { 60, 52, { { 47, 66 } } },               // moving left
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.from.value_or (-1) << " -> " << c.to.value_or (-1));
+        const auto spans = playheadRepaintSpans (c.from, c.to);
+        ASSERT_EQ (spans.size(), c.spans.size());
+        for (size_t i = 0; i < spans.size(); ++i)
+        {
+            EXPECT_EQ (spans[i].start, c.spans[i].start);
+            EXPECT_EQ (spans[i].end, c.spans[i].end);
+        }
+    }
 }
