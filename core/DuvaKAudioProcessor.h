@@ -102,6 +102,9 @@ public:
         juce::File file;
         juce::String reason;
     };
+    // The files and their reasons as a message says them: "\"kick.wav\" could not be used: the
+    // file is empty." for one, a list for several.
+    static juce::String describeFileProblems (const std::vector<FileProblem>& problems);
     // Loading starts an analysis; false (and nothing changed) when the file gives no audio the
     // analysis can use: unreadable, empty, silent or too short. The reasons of the files that
     // were refused are appended to problems when given.

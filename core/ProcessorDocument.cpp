@@ -264,6 +264,16 @@ bool DuvaKAudioProcessor::setLayerSamples (int slot, int layer, const juce::Arra
     return installBank (target, Engine::loadVelocityLayers (files));
 }
 
+juce::String DuvaKAudioProcessor::describeFileProblems (const std::vector<FileProblem>& problems)
+{
+    if (problems.size() == 1)
+        return "\"" + problems[0].file.getFileName() + "\" could not be used: " + problems[0].reason + ".";
+    juce::String message = "These files could not be used:";
+    for (const auto& p : problems)
+        message << "\n\"" << p.file.getFileName() << "\": " << p.reason << ".";
+    return message;
+}
+
 void DuvaKAudioProcessor::setSlotSamplesInBackground (
     int slot, const juce::Array<juce::File>& files,
     std::function<void (bool loaded, const std::vector<FileProblem>& refused)> done)

@@ -420,18 +420,8 @@ void LoopPanel::reportFileProblems (const juce::String& title,
 {
     if (problems.empty())
         return;
-    juce::String message;
-    if (problems.size() == 1)
-    {
-        message = "\"" + problems[0].file.getFileName() + "\" could not be used: " + problems[0].reason + ".";
-    }
-    else
-    {
-        message = "These files could not be used:";
-        for (const auto& p : problems)
-            message << "\n\"" << p.file.getFileName() << "\": " << p.reason << ".";
-    }
-    showEditorMessage (title, message + "\n\n" + outcome, *this, loadLoopButton, getLookAndFeel());
+    showEditorMessage (title, DuvaKAudioProcessor::describeFileProblems (problems) + "\n\n" + outcome, *this,
+                       loadLoopButton, getLookAndFeel());
 }
 
 void LoopPanel::referenceFileChosen (const juce::Array<juce::File>& results)

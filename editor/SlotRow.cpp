@@ -318,17 +318,7 @@ void SlotRow::samplesLoaded (bool loaded, const std::vector<DuvaKAudioProcessor:
     if (refused.empty())
         return;
 
-    juce::String message;
-    if (refused.size() == 1)
-    {
-        message = "\"" + refused[0].file.getFileName() + "\" could not be used: " + refused[0].reason + ".";
-    }
-    else
-    {
-        message = "These files could not be used:";
-        for (const auto& p : refused)
-            message << "\n\"" << p.file.getFileName() << "\": " << p.reason << ".";
-    }
+    auto message = DuvaKAudioProcessor::describeFileProblems (refused);
     message << "\n\n"
             << (loaded ? "The other files play as " + juce::String (getInstInfo (inst).name) + "'s samples."
                        : juce::String (getInstInfo (inst).name) + " keeps the sound it had.");

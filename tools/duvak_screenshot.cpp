@@ -12,6 +12,7 @@
 // A saved plug-in state (--state) is restored first, so its slot setup and samples show under
 // the analysed loop. Exits with 2 and a message when the analysis or the image fails.
 
+#include "core/AudioExport.h"
 #include "core/DuvaKAudioProcessor.h"
 #include "editor/DuvaKAudioProcessorEditor.h"
 
@@ -25,15 +26,6 @@ int fail (const char* message)
 {
     std::fprintf (stderr, "duvak_screenshot: %s\n", message);
     return 2;
-}
-
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
-{
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned) audio.getNumChannels(), 24, {}, 0));
-    return writer != nullptr && writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
 int run (const juce::StringArray& args)
@@ -81,7 +73,7 @@ int run (const juce::StringArray& args)
     const auto audio = processor.renderResynth (44100.0);
 
     const auto wav = juce::File::createTempFile (".wav");
-    if (! writeWav (wav, audio, 44100.0) || ! processor.loadLoop (wav))
+    if (! writeWavFile (audio, 44100.0, wav) || ! processor.loadLoop (wav))
         return fail ("could not write or load the rendered loop");
 
     const auto deadline = juce::Time::getMillisecondCounter() + 600000u;

@@ -10,6 +10,7 @@
 // the window at the screen's top-left at 100 % (or PERCENT). Prints the PLAY button's centre in
 // the editor's coordinates at 100 % ("play X Y"). Exits with 2 and a message on failure.
 
+#include "core/AudioExport.h"
 #include "core/DuvaKAudioProcessor.h"
 #include "editor/DuvaKAudioProcessorEditor.h"
 
@@ -25,15 +26,6 @@ int fail (const char* message)
     return 2;
 }
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
-{
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned) audio.getNumChannels(), 24, {}, 0));
-    return writer != nullptr && writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-}
-
 int run (const juce::String& dirArg, int percent)
 {
     const auto dir = juce::File::getCurrentWorkingDirectory().getChildFile (dirArg);
@@ -45,7 +37,7 @@ int run (const juce::String& dirArg, int percent)
         return fail ("no factory grooves");
     processor.applyFactoryGroove (0);
     const auto wav = dir.getChildFile ("loop.wav");
-    if (! writeWav (wav, processor.renderResynth (44100.0), 44100.0) || ! processor.loadLoop (wav))
+    if (! writeWavFile (processor.renderResynth (44100.0), 44100.0, wav) || ! processor.loadLoop (wav))
         return fail ("could not write or load the rendered loop");
 
     const auto deadline = juce::Time::getMillisecondCounter() + 600000u;
