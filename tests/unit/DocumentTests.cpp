@@ -223,16 +223,24 @@ TEST_F (Document, KitAppliesWhileTheAudioThreadRuns)
     }
 
     std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
     std::thread audio ([&] {
         juce::AudioBuffer<float> b (2, 64);
         juce::MidiBuffer midi;
         while (! stop.load())
+        {
             processor.processBlock (b, midi);
+            blocks.fetch_add (1);
+        }
     });
     const int before = listener.calls;
     processor.applyFactoryKit (10); // "Sub Bass Kit"
     processor.applyFactoryKit (11); // outside the list: nothing
-    juce::Thread::sleep (10);
+    // A block that began during the change may still write the old parameters into the slots;
+    // the blocks that begin after it must leave the kit's mix there, however slowly they run.
+    const int blocksAfterTheKit = blocks.load() + 2;
+    for (int waited = 0; blocks.load() < blocksAfterTheKit && waited < 10000; ++waited)
+        juce::Thread::sleep (1);
     stop.store (true);
     audio.join();
 
