@@ -225,6 +225,8 @@ private:
     // The hint's slow pulse (a 2.8 s swing of its opacity) reads as smooth at ten steps a
     // second, and each step repaints part of the window: more would be paint for nothing.
     WindowClock::Tick tick { [this] { timerCallback(); }, 2 };
+    // The window's refresh drives every view's tick while the window is on screen.
+    WindowClock::DisplayPulse displayPulse { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuvaKAudioProcessorEditor)
 };

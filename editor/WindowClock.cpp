@@ -5,6 +5,18 @@
 
 namespace WindowClock
 {
+namespace
+{
+// The timer stands by this slowly while refreshes drive the clock, to take over when they stop
+// (the window hidden or moved to a display that gives none).
+constexpr int standByMs = 500;
+constexpr double refreshesStopAfterMs = 250.0;
+// Refreshes fall on their display's frames, a little before or after the period's end.
+constexpr double frameSlackMs = 4.0;
+
+double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+} // namespace
+
 struct Clock : public std::enable_shared_from_this<Clock>,
                private juce::Timer
 {
@@ -14,7 +26,7 @@ struct Clock : public std::enable_shared_from_this<Clock>,
     {
         ticks.push_back (t);
         if (! isTimerRunning())
-            startTimer (periodMs);
+            startTimer (drivenByRefresh() ? standByMs : periodMs);
     }
 
     void remove (Tick* t)
@@ -26,8 +38,35 @@ struct Clock : public std::enable_shared_from_this<Clock>,
             compact();
     }
 
+    void refresh()
+    {
+        lastRefreshMs = nowMs();
+        if (ticks.empty())
+            return;
+        if (getTimerInterval() != standByMs)
+            startTimer (standByMs);
+        if (lastRefreshMs - lastTickMs >= periodMs - frameSlackMs)
+            tickAll();
+    }
+
     void timerCallback() override
     {
+        if (drivenByRefresh())
+        {
+            if (getTimerInterval() != standByMs)
+                startTimer (standByMs);
+            return;
+        }
+        if (getTimerInterval() != periodMs)
+            startTimer (periodMs);
+        tickAll();
+    }
+
+    bool drivenByRefresh() const { return nowMs() - lastRefreshMs < refreshesStopAfterMs; }
+
+    void tickAll()
+    {
+        lastTickMs = nowMs();
         const auto keepAlive = shared_from_this(); // a tick may close the last view
         walking = true;
         for (size_t i = 0; i < ticks.size(); ++i) // subscribers added meanwhile join in
@@ -52,28 +91,38 @@ struct Clock : public std::enable_shared_from_this<Clock>,
             stopTimer();
     }
 
+    int interval() const { return isTimerRunning() ? getTimerInterval() : 0; }
+
     std::vector<Tick*> ticks;
     bool walking = false;
+    double lastTickMs = 0.0;
+    double lastRefreshMs = -1.0e9;
 };
 
 namespace
 {
-// The clock lives while a subscriber does; a window opened later starts a new one.
-std::weak_ptr<Clock>& sharedClock()
+// The clock lives while a subscriber or a pulse does; a window opened later starts a new one.
+std::shared_ptr<Clock> sharedClock()
 {
-    static std::weak_ptr<Clock> clock;
+    static std::weak_ptr<Clock> shared;
+    auto clock = shared.lock();
+    if (clock == nullptr)
+    {
+        clock = std::make_shared<Clock>();
+        shared = clock;
+    }
     return clock;
 }
 } // namespace
 
-Tick::Tick (std::function<void()> f, int everyTicks) : onTick (std::move (f)), every (std::max (1, everyTicks))
+int timerIntervalMs()
 {
-    clock = sharedClock().lock();
-    if (clock == nullptr)
-    {
-        clock = std::make_shared<Clock>();
-        sharedClock() = clock;
-    }
+    return sharedClock()->interval();
+}
+
+Tick::Tick (std::function<void()> f, int everyTicks)
+    : onTick (std::move (f)), every (std::max (1, everyTicks)), clock (sharedClock())
+{
     clock->add (this);
 }
 
@@ -81,4 +130,12 @@ Tick::~Tick()
 {
     clock->remove (this);
 }
+
+DisplayPulse::DisplayPulse (juce::Component& shownComponent)
+    : clock (sharedClock()),
+      attachment (&shownComponent, [c = clock.get()] { c->refresh(); })
+{
+}
+
+DisplayPulse::~DisplayPulse() = default;
 } // namespace WindowClock
