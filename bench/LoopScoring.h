@@ -108,6 +108,9 @@ struct Totals
     int confBin[10] = {}, confRight[10] = {}; // the classifier's guess by confidence tenth
     int tomTp = 0, tomFp = 0, tomFn = 0; // any tom named a tom
     int strayTek = 0, strayDoum = 0; // Tek or Doum where the loop has no darbuka
+    // truth hits by how many drums sound at their onset (1, 2, 3 or more): all of them, and
+    // those named right; and the hits found at such onsets
+    int layerTruth[3] = {}, layerRight[3] = {}, layerOnsets[3] = {}, layerFound[3] = {};
     std::vector<double> runMs;
 
     Totals& operator+= (const Totals& o)
@@ -134,6 +137,11 @@ struct Totals
         }
         tomTp += o.tomTp; tomFp += o.tomFp; tomFn += o.tomFn;
         strayTek += o.strayTek; strayDoum += o.strayDoum;
+        for (int l = 0; l < 3; ++l)
+        {
+            layerTruth[l] += o.layerTruth[l]; layerRight[l] += o.layerRight[l];
+            layerOnsets[l] += o.layerOnsets[l]; layerFound[l] += o.layerFound[l];
+        }
         runMs.insert (runMs.end(), o.runMs.begin(), o.runMs.end());
         return *this;
     }
@@ -217,6 +225,33 @@ inline void scoreLoop (const Truth& truth, const AnalysisResult& r, Totals& tot,
     for (size_t j = 0; j < r.hits.size(); ++j)
         if (! sameMatched[j] && r.hits[j].effectiveInst() != Inst::Other)
             ++tot.fp[r.hits[j].effectiveInst()];
+
+    // Layered onsets: the drums of one onset lie within 20 ms of its first.
+    {
+        std::vector<size_t> order (truth.hits.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort (order.begin(), order.end(),
+                          [&] (size_t a, size_t b) { return truth.hits[a].time < truth.hits[b].time; });
+        for (size_t i = 0; i < order.size();)
+        {
+            const double first = truth.hits[order[i]].time;
+            size_t end = i + 1;
+            while (end < order.size() && truth.hits[order[end]].time - first <= 0.02)
+                ++end;
+            const int layer = std::min (3, (int) (end - i)) - 1;
+            ++tot.layerOnsets[layer];
+            for (size_t k = i; k < end; ++k)
+            {
+                ++tot.layerTruth[layer];
+                tot.layerRight[layer] += truthDone[order[k]];
+            }
+            const double last = truth.hits[order[end - 1]].time;
+            for (const auto& h : r.hits)
+                tot.layerFound[layer] += h.time >= first - 0.05 && h.time <= last + 0.05;
+            i = end;
+        }
+    }
 
     // The same matching on the assigned instrument, where a flagged hit names none.
     {
@@ -383,6 +418,14 @@ inline void printLoopTotals (Totals& tot)
     std::printf ("\n");
     std::printf ("any tom named a tom: F %.3f (%d tom hits); named Tek %d and Doum %d times in loops without a darbuka\n",
                  fMeasure (tot.tomTp, tot.tomFp, tot.tomFn), tot.tomTp + tot.tomFn, tot.strayTek, tot.strayDoum);
+    std::printf ("drums sounding together (1 / 2 / 3+ at one onset): named right");
+    for (int l = 0; l < 3; ++l)
+        std::printf (" %s%.1f %%", l > 0 ? "/ " : "", 100.0 * tot.layerRight[l] / std::max (1, tot.layerTruth[l]));
+    std::printf (" of %d / %d / %d hits; hits found per such onset", tot.layerTruth[0], tot.layerTruth[1], tot.layerTruth[2]);
+    for (int l = 0; l < 3; ++l)
+        std::printf (" %s%.2f", l > 0 ? "/ " : "", (double) tot.layerFound[l] / std::max (1, tot.layerOnsets[l]));
+    std::printf (" (drums there %.2f / %.2f / %.2f)\n", 1.0, 2.0,
+                 (double) tot.layerTruth[2] / std::max (1, tot.layerOnsets[2]));
     printClassTable (tot);
 }
 
