@@ -486,6 +486,14 @@ bool streamHoldsItsClass (const KnnResult& stream, int inst) noexcept
     return inst == Inst::HatC && ! cymbalWash;
 }
 
+bool streamNamesAnotherInstrument (const KnnResult& stream, int inst) noexcept
+{
+    if (! isTrainedInst (inst) || stream.best == inst || ! isTrainedInst (stream.best))
+        return false;
+    // Written so that a non-finite vote names nothing.
+    return stream.confidence > 0.65f && stream.score[inst] < 0.2f;
+}
+
 float calibratedConfidence (float knnConfidence) noexcept
 {
     return std::isfinite (knnConfidence) ? std::pow (std::clamp (knnConfidence, 0.0f, 1.0f), 0.4f) : 0.0f;
@@ -747,9 +755,8 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
             auto& hit = hits[j];
             hit.features = extractFeatures (*split, of.startSample, of.length);
             const KnnResult r = classifier.classify (hit.features);
-            if (r.best != c && r.confidence > 0.65f && r.score[c] < 0.2f)
+            if (streamNamesAnotherInstrument (r, c))
             {
-                // The stream holds another instrument at this onset.
                 hit.suggestion = r.best;
                 hit.confidence = calibratedConfidence (r.confidence * 0.8f);
                 hit.runnerUp = c;

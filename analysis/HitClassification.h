@@ -38,6 +38,11 @@ float measureHitLevel (int inst, const std::vector<float>& signal, int startSamp
 // like a ride's, crash's or open hat's wash.
 bool streamHoldsItsClass (const KnnResult& stream, int inst) noexcept;
 
+// Whether a template's stream, classified on its own at an onset, is heard surely as another
+// instrument (a confident vote for it, next to none for the template's): the hit is then that
+// instrument's, not dropped. A template often takes the share of a drum that has none of its own.
+bool streamNamesAnotherInstrument (const KnnResult& stream, int inst) noexcept;
+
 // The confidence a hit reports, from the k-NN confidence of its class. The vote's confidence
 // is a product of margin and novelty that falls fast: among twenty instruments a hit with a
 // best share near half and a clear lead is right more often than not, yet read 0.3 and was

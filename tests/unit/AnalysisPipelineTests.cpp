@@ -1080,6 +1080,44 @@ TEST (HitClassification, AStreamWithoutAnyNeighbourOfItsClassHoldsNoStroke)
     EXPECT_FALSE (streamHoldsItsClass (poisoned, Inst::Snare)) << "a non-finite share is no vote";
 }
 
+// A template's stream heard surely as another drum gives that drum's hit. Measured without this
+// rule: on the recorded kits no rule was tuned on (recorded_drum_eval, held-out mean over the
+// FluidR3 and TimGM6mb kits) micro-F moves by at most .001 over three training seeds (2026, 11,
+// 12); on the factory kits' round trip with each kit left out of the training it falls from .658
+// to .649. It stays for the product's own kits.
+TEST (HitClassification, AStreamHeardSurelyAsAnotherDrumNamesThatDrum)
+{
+    const auto knn = [] (int best, float confidence, int own, float ownScore) {
+        KnnResult r;
+        r.best = best;
+        r.confidence = confidence;
+        r.score[best] = 1.0f - ownScore;
+        r.score[own] = ownScore;
+        return r;
+    };
+    struct Case
+    {
+        const char* what;
+        KnnResult stream;
+        bool names;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { "surely a kick, no vote for the tom", knn (Inst::Kick, 0.8f, Inst::TomL, 0.0f), true },
+        { "surely a kick, the tom with a small share", knn (Inst::Kick, 0.8f, Inst::TomL, 0.15f), true },
+        { "a kick, but not surely", knn (Inst::Kick, 0.5f, Inst::TomL, 0.0f), false },
+        { "a kick, the tom with a real share", knn (Inst::Kick, 0.8f, Inst::TomL, 0.3f), false },
+        { "the tom itself", knn (Inst::TomL, 0.9f, Inst::Kick, 0.1f), false },
+        { "a non-finite confidence", knn (Inst::Kick, nan, Inst::TomL, 0.0f), false },
+        { "a non-finite share", knn (Inst::Kick, 0.8f, Inst::TomL, nan), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (streamNamesAnotherInstrument (c.stream, Inst::TomL), c.names);
+    }
+}
+
 TEST (HitClassification, SnareSearchSurvivesOnsetsOutsideTheSignal)
 {
     auto f = makeSnareFixture ("hhshhhsh");
@@ -1273,8 +1311,12 @@ TEST (AnalysisPipeline, ACorrectionRenamesItsHitAndLosesNoOther)
             EXPECT_EQ (r.hits.size(), reference.hits.size());
             EXPECT_TRUE (hasHitNear (r, hit->time, label, 0.0));
             for (const auto& h : reference.hits)
+            {
                 if (&h != hit)
+                {
                     EXPECT_TRUE (hasHitNear (r, h.time, h.effectiveInst(), 0.0) || hasHitNear (r, h.time, label, 0.0))
                         << getInstInfo (h.effectiveInst()).key << " at " << h.time;
+                }
+            }
         }
 }
