@@ -226,13 +226,15 @@ inline void scoreLoop (const Truth& truth, const AnalysisResult& r, Totals& tot,
         if (! sameMatched[j] && r.hits[j].effectiveInst() != Inst::Other)
             ++tot.fp[r.hits[j].effectiveInst()];
 
-    // Layered onsets: the drums of one onset lie within 20 ms of its first.
+    // Layered onsets: the drums of one onset lie within 20 ms of its first. A hit found counts
+    // for the onset nearest to it, within 50 ms.
     {
         std::vector<size_t> order (truth.hits.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
         std::stable_sort (order.begin(), order.end(),
                           [&] (size_t a, size_t b) { return truth.hits[a].time < truth.hits[b].time; });
+        std::vector<std::pair<double, int>> onsetLayers; // (time of the first drum, layer class)
         for (size_t i = 0; i < order.size();)
         {
             const double first = truth.hits[order[i]].time;
@@ -241,15 +243,23 @@ inline void scoreLoop (const Truth& truth, const AnalysisResult& r, Totals& tot,
                 ++end;
             const int layer = std::min (3, (int) (end - i)) - 1;
             ++tot.layerOnsets[layer];
+            onsetLayers.push_back ({ first, layer });
             for (size_t k = i; k < end; ++k)
             {
                 ++tot.layerTruth[layer];
                 tot.layerRight[layer] += truthDone[order[k]];
             }
-            const double last = truth.hits[order[end - 1]].time;
-            for (const auto& h : r.hits)
-                tot.layerFound[layer] += h.time >= first - 0.05 && h.time <= last + 0.05;
             i = end;
+        }
+        for (const auto& h : r.hits)
+        {
+            int nearest = -1;
+            for (size_t o = 0; o < onsetLayers.size(); ++o)
+                if (std::abs (onsetLayers[o].first - h.time) <= 0.05
+                    && (nearest < 0 || std::abs (onsetLayers[o].first - h.time) < std::abs (onsetLayers[(size_t) nearest].first - h.time)))
+                    nearest = (int) o;
+            if (nearest >= 0)
+                ++tot.layerFound[onsetLayers[(size_t) nearest].second];
         }
     }
 
