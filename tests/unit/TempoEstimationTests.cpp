@@ -274,7 +274,9 @@ const std::vector<double> offBeats { 2, 6, 10, 14 };
 // and 4 become off-beats, its eighths sixteenths), and a slow groove with running sixteenths
 // fits a beat half as long (its sixteenths become eighths, its backbeat a half-time snare).
 // Where the snares fall, how the kicks and snares are spaced and whether the sixteenths
-// between the eighths are in use tell the two apart.
+// between the eighths are in use tell the two apart. Measured on the recorded-drum set
+// (bench/recorded_drum_eval --tempo-only): held-out tempo Acc1 0.791 -> 0.829, loops at 70 BPM
+// read right 9 -> 33 of 71; the factory round trip 0.879 -> 0.922.
 TEST (TempoEstimation, TellsFastBreakbeatsAndSlowGroovesFromTheirOctaves)
 {
     struct Case
