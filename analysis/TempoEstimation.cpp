@@ -1,5 +1,7 @@
 #include "analysis/TempoEstimation.h"
 
+#include "analysis/MetricalCues.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +11,7 @@ constexpr double priorCentreBpm = 115.0;
 constexpr double priorWidthOctaves = 0.55;
 constexpr double finerPulsePenalty = 0.9;
 constexpr double weakPeriodicity = 0.15; // the autocorrelation a candidate counts with at least
+constexpr double ambiguityWeight = 0.6;  // the confidence lost when two metrical levels score alike
 
 double tempoPrior (double bpm) noexcept
 {
@@ -56,12 +59,16 @@ double medianAccentGap (const std::vector<Onset>& onsets)
 }
 
 // Drummers accent the beat: kicks and snares lie about a beat apart. Between two metrical
-// levels the one whose beat is nearer the typical accent spacing is favoured.
+// levels the one whose beat is nearer the typical accent spacing is favoured. Accents two
+// beats apart are a common groove (a half-time kick and snare); accents half a beat apart
+// all through a loop are not (kick and snare trading eighths is a fill, not a groove), so a
+// beat that would make them so is judged more strictly.
 double accentSpacingFit (double accentGap, double bpm) noexcept
 {
     if (! (accentGap > 0.0) || ! (bpm > 0.0))
         return 1.0;
-    const double octaves = std::log2 (accentGap * bpm / 60.0) / 1.0;
+    const double beats = std::log2 (accentGap * bpm / 60.0);
+    const double octaves = beats / (beats < 0.0 ? 0.6 : 1.2);
     return std::exp (-0.5 * octaves * octaves);
 }
 
@@ -113,6 +120,19 @@ double laggedProduct (const std::vector<float>& x, int lag) noexcept
 bool isPositiveFinite (double v) noexcept
 {
     return v > 0.0 && std::isfinite (v);
+}
+
+// The best score of a tempo at another metrical level than the chosen one (more than 4 %
+// away), as a share of the chosen one's: 0 when none came near, 1 when one scored as well.
+double rivalShare (const std::vector<std::pair<double, double>>& judged, double chosenBpm, double chosenScore) noexcept
+{
+    if (! (chosenScore > 0.0))
+        return 0.0;
+    double rival = 0.0;
+    for (const auto& [bpm, score] : judged)
+        if (std::abs (bpm / chosenBpm - 1.0) > 0.04)
+            rival = std::max (rival, score);
+    return std::clamp (rival / chosenScore, 0.0, 1.0);
 }
 } // namespace
 
@@ -188,6 +208,7 @@ TempoEstimate estimateTempo (const OnsetAnalysis& analysis, double durationSec, 
 
     double tempo = 120.0;
     double f = 0.0;
+    double ambiguity = 0.0; // how close the best other metrical level came, 0..1
     const std::vector<float>& env = analysis.envelope;
     const int n = (int) env.size();
     if (n > 64 && isPositiveFinite (analysis.frameRate))
@@ -250,6 +271,7 @@ TempoEstimate estimateTempo (const OnsetAnalysis& analysis, double durationSec, 
                 const double accentGap = medianAccentGap (analysis.onsets);
                 double bestJudged = -1.0;
                 double chosenLag = bestLag;
+                std::vector<std::pair<double, double>> judgedTempi; // bpm, score
                 for (const auto& [candidate, spread] : candidates)
                 {
                     const int centre = (int) std::lround (candidate);
@@ -274,7 +296,10 @@ TempoEstimate estimateTempo (const OnsetAnalysis& analysis, double durationSec, 
                                           * (0.25 + beatGridFit (analysis.onsets, 60.0 / bpm))
                                           * (0.25 + wholeBeatFit (bpm * durationSec / 60.0))
                                           * accentSpacingFit (accentGap, bpm)
-                                          * subdivisionFit (analysis.onsets, 60.0 / bpm);
+                                          * subdivisionFit (analysis.onsets, 60.0 / bpm)
+                                          * sixteenthGridFit (analysis.onsets, 60.0 / bpm)
+                                          * backbeatFit (analysis.onsets, 60.0 / bpm);
+                    judgedTempi.push_back ({ bpm, judged });
                     if (judged > bestJudged)
                     {
                         bestJudged = judged;
@@ -282,6 +307,7 @@ TempoEstimate estimateTempo (const OnsetAnalysis& analysis, double durationSec, 
                     }
                 }
                 tempo = framesPerMinute / chosenLag;
+                ambiguity = rivalShare (judgedTempi, tempo, bestJudged);
             }
         }
     }
@@ -308,5 +334,9 @@ TempoEstimate estimateTempo (const OnsetAnalysis& analysis, double durationSec, 
     const double fit = span > 0.0 ? std::clamp (span / (std::max (1.0, wholeBeats) * period), 0.0, 1.0) : 0.5;
     est.confidence = tempo >= 55.0 && tempo <= 210.0 ? std::clamp ((fit * 0.6 + 0.4) * f, 0.0, 1.0)
                                                      : std::clamp (f * 0.5, 0.0, 1.0);
+    // A repeating loop is periodic at its half and double tempo too: how strongly it repeats
+    // says little about which level is the beat. When another level scored nearly as well,
+    // the estimate is a guess between the two and says so.
+    est.confidence *= 1.0 - ambiguityWeight * ambiguity * ambiguity;
     return est;
 }

@@ -5,7 +5,9 @@
 // length, per-class precision, recall and F of the effective instrument, confusion, flagging,
 // velocity error, and a compact row of figures per kit.
 
+#include "analysis/AnalysisPipeline.h"
 #include "analysis/AnalysisTypes.h"
+#include "analysis/TempoEstimation.h"
 #include "model/DocumentRecords.h"
 #include "model/InstrumentTable.h"
 
@@ -56,6 +58,25 @@ inline bool readTruth (const juce::File& file, Truth& t)
             t.hits.push_back ({ f[1].getDoubleValue(), instFromKey (f[2]), f[3].getFloatValue() });
     }
     return t.bpm > 0.0 && ! t.hits.empty();
+}
+
+// The tempo the analysis gives a loop, without the rest of the analysis: the same mono mix at
+// the analysis rate, peak-normalised alike, through the same onset detector.
+inline void estimateTempoOnly (const AnalysisInput& input, const AnalysisOptions& options, AnalysisResult& result)
+{
+    auto mono = prepareMonoAudio (input.mix, input.sampleRate);
+    const float gain = 0.9f / std::max (1.0e-6f, peakAbs (mono));
+    for (float& v : mono)
+        v *= gain;
+    result.durationSec = (double) mono.size() / 44100.0;
+    OnsetParams params;
+    params.sensitivity = options.sensitivity;
+    params.minGapMs = 40.0f;
+    const auto onsets = detectOnsets (mono.data(), (int) mono.size(), params);
+    const auto tempo = estimateTempo (onsets, result.durationSec, options.manualBpm, options.fixedBeats);
+    result.bpm = tempo.bpm;
+    result.loopBeats = tempo.beats;
+    result.tempoConfidence = tempo.confidence;
 }
 
 // Times closer than 20 ms stand for one onset.
@@ -112,6 +133,9 @@ struct Totals
     // those named right; and the hits found at such onsets
     int layerTruth[3] = {}, layerRight[3] = {}, layerOnsets[3] = {}, layerFound[3] = {};
     std::vector<double> runMs;
+    // The tempo confidence of the loops whose tempo was right, off by an octave (half, double,
+    // a third or three times) and wrong otherwise.
+    std::vector<double> tempoConfRight, tempoConfOctave, tempoConfOther;
 
     Totals& operator+= (const Totals& o)
     {
@@ -143,6 +167,9 @@ struct Totals
             layerOnsets[l] += o.layerOnsets[l]; layerFound[l] += o.layerFound[l];
         }
         runMs.insert (runMs.end(), o.runMs.begin(), o.runMs.end());
+        tempoConfRight.insert (tempoConfRight.end(), o.tempoConfRight.begin(), o.tempoConfRight.end());
+        tempoConfOctave.insert (tempoConfOctave.end(), o.tempoConfOctave.begin(), o.tempoConfOctave.end());
+        tempoConfOther.insert (tempoConfOther.end(), o.tempoConfOther.begin(), o.tempoConfOther.end());
         return *this;
     }
 };
@@ -176,6 +203,7 @@ inline void scoreLoop (const Truth& truth, const AnalysisResult& r, Totals& tot,
         a2 = a2 || std::abs (ratio / k - 1.0) <= 0.04;
     tot.acc1 += a1;
     tot.acc2 += a2;
+    (a1 ? tot.tempoConfRight : a2 ? tot.tempoConfOctave : tot.tempoConfOther).push_back (r.tempoConfidence);
     const bool fractional = std::abs (r.loopBeats - std::round (r.loopBeats)) > 1.0e-6;
     tot.fractionalBeats += fractional;
     const bool longer = r.bpm > 0.0 && r.loopBeats * 60.0 / r.bpm > r.durationSec * 1.02 + 0.01;
@@ -361,9 +389,9 @@ inline void scoreLoop (const Truth& truth, const AnalysisResult& r, Totals& tot,
                 std::printf ("    false %.3f %s\n", h.time, getInstInfo (h.suggestion).key);
         }
     if (verbose)
-        std::printf ("  %-48s bpm %6.1f (true %5.1f) beats %6.2f (true %4.1f) onsets %d/%d found %d\n",
-                     name.toRawUTF8(), r.bpm, truth.bpm, r.loopBeats, truth.beats, m, (int) truthOnsets.size(),
-                     (int) foundOnsets.size());
+        std::printf ("  %-48s bpm %6.1f (true %5.1f, %s, confidence %.2f) beats %6.2f (true %4.1f) onsets %d/%d found %d\n",
+                     name.toRawUTF8(), r.bpm, truth.bpm, a1 ? "right" : a2 ? "octave" : "wrong", r.tempoConfidence,
+                     r.loopBeats, truth.beats, m, (int) truthOnsets.size(), (int) foundOnsets.size());
 }
 
 inline void printClassTable (const Totals& t)
@@ -403,6 +431,30 @@ inline void printClassTable (const Totals& t)
     }
 }
 
+// How the tempo confidence tells right estimates from wrong ones: the mean of each, and the
+// share of (right, wrong) pairs in which the right one is the more confident (ties count half).
+inline void printTempoConfidence (const Totals& tot)
+{
+    const auto mean = [] (const std::vector<double>& v) {
+        double s = 0.0;
+        for (double x : v)
+            s += x;
+        return v.empty() ? 0.0 : s / (double) v.size();
+    };
+    std::vector<double> wrong (tot.tempoConfOctave);
+    wrong.insert (wrong.end(), tot.tempoConfOther.begin(), tot.tempoConfOther.end());
+    double above = 0.0;
+    for (double r : tot.tempoConfRight)
+        for (double w : wrong)
+            above += r > w ? 1.0 : r == w ? 0.5 : 0.0;
+    const double pairs = (double) tot.tempoConfRight.size() * (double) wrong.size();
+    std::printf ("tempo confidence: right %.3f (%d loops), octave-wrong %.3f (%d), otherwise wrong %.3f (%d);"
+                 " right above wrong in %.1f %% of pairs\n",
+                 mean (tot.tempoConfRight), (int) tot.tempoConfRight.size(), mean (tot.tempoConfOctave),
+                 (int) tot.tempoConfOctave.size(), mean (tot.tempoConfOther), (int) tot.tempoConfOther.size(),
+                 pairs > 0.0 ? 100.0 * above / pairs : 0.0);
+}
+
 inline void printLoopTotals (Totals& tot)
 {
     std::sort (tot.runMs.begin(), tot.runMs.end());
@@ -411,6 +463,7 @@ inline void printLoopTotals (Totals& tot)
     const double orc = tot.onsetTp + tot.onsetFn > 0 ? (double) tot.onsetTp / (tot.onsetTp + tot.onsetFn) : 0.0;
     std::printf ("onsets (±50 ms): P %.3f R %.3f F %.3f\n", op, orc, fMeasure (tot.onsetTp, tot.onsetFp, tot.onsetFn));
     std::printf ("tempo: Acc1 %.3f Acc2 %.3f\n", (double) tot.acc1 / tot.loops, (double) tot.acc2 / tot.loops);
+    printTempoConfidence (tot);
     std::printf ("loop length: fractional beats %d, longer than the audio %d, right beats %d of %d\n",
                  tot.fractionalBeats, tot.tooLong, tot.beatsRight, tot.loops);
     std::printf ("hits: %d, flagged %.1f %%, unflagged hits right %.1f %%, classifier's guess right %.1f %%,"

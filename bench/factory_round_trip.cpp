@@ -2,7 +2,7 @@
 // with the resynth bounce (what "export audio" writes), quantised to the 24-bit PCM of the
 // file a user would drop, analysed like a dropped loop and scored against the groove's hits.
 //
-//   factory_round_trip [--threads N] [--verbose] [--leave-one-kit-out] [--kit-examples N]
+//   factory_round_trip [--threads N] [--verbose] [--leave-one-kit-out] [--kit-examples N] [--tempo-only]
 //
 // Prints onset F, micro-F, per-class figures and the confusion over all loops, one row per
 // kit, and how often Tek or Doum is named in loops whose groove has no darbuka. The shared
@@ -10,6 +10,8 @@
 // --leave-one-kit-out scores each kit again with a classifier trained without that kit's
 // patches (the held-out figure). --kit-examples trains on that many examples of each kit patch
 // instead of the shipped number (0: none, the training before the kits' patches joined it).
+// --tempo-only runs only the onset detector and the tempo estimate and prints the tempo
+// figures (with --verbose, loop by loop).
 
 #include "LoopScoring.h"
 #include "analysis/AnalysisPipeline.h"
@@ -87,7 +89,10 @@ void analyse (std::vector<RoundTrip>& trips, const std::vector<Groove>& grooves,
         auto& trip = trips[(size_t) i];
         const auto input = renderGrooveThroughKit (grooves[(size_t) trip.groove], kits[(size_t) trip.kit], trip.truth);
         const auto start = std::chrono::steady_clock::now();
-        trip.result = runAnalysisPipeline (input, AnalysisOptions {}, *classifierOfKit[(size_t) trip.kit], {}, {}, 1);
+        if (classifierOfKit.empty())
+            estimateTempoOnly (input, AnalysisOptions {}, trip.result);
+        else
+            trip.result = runAnalysisPipeline (input, AnalysisOptions {}, *classifierOfKit[(size_t) trip.kit], {}, {}, 1);
         trip.ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
     });
 }
@@ -126,7 +131,7 @@ void report (const char* title, const std::vector<RoundTrip>& trips, const std::
 int main (int argc, char** argv)
 {
     int threads = 0;
-    bool verbose = false, leaveOneOut = false, ownTraining = false;
+    bool verbose = false, leaveOneOut = false, ownTraining = false, tempoOnly = false;
     TrainingConfig training;
     for (int i = 1; i < argc; ++i)
     {
@@ -137,6 +142,8 @@ int main (int argc, char** argv)
             verbose = true;
         else if (a == "--leave-one-kit-out")
             leaveOneOut = true;
+        else if (a == "--tempo-only")
+            tempoOnly = true;
         else if (a == "--kit-examples" && i + 1 < argc)
         {
             training.kitExamplesPerPatch = std::atoi (argv[++i]);
@@ -145,7 +152,7 @@ int main (int argc, char** argv)
         else
         {
             std::fprintf (stderr, "usage: factory_round_trip [--threads N] [--verbose] [--leave-one-kit-out]"
-                                  " [--kit-examples N]\n");
+                                  " [--kit-examples N] [--tempo-only]\n");
             return 2;
         }
     }
@@ -158,6 +165,27 @@ int main (int argc, char** argv)
     for (int k = 0; k < (int) kits.size(); ++k)
         for (int g = 0; g < (int) grooves.size(); ++g)
             trips.push_back ({ k, g, {}, {}, 0.0 });
+
+    if (tempoOnly)
+    {
+        analyse (trips, grooves, kits, {}, threads);
+        Totals all;
+        for (const auto& trip : trips)
+        {
+            Totals one;
+            scoreLoop (trip.truth, trip.result, one, false, {});
+            if (verbose)
+                std::printf ("  %-40s bpm %6.1f (true %5.1f, %s, confidence %.2f) beats %6.2f (true %4.1f)\n",
+                             (kits[(size_t) trip.kit].name + " / " + grooves[(size_t) trip.groove].name).toRawUTF8(),
+                             trip.result.bpm, trip.truth.bpm, one.acc1 > 0 ? "right" : one.acc2 > 0 ? "octave" : "wrong",
+                             trip.result.tempoConfidence, trip.result.loopBeats, trip.truth.beats);
+            all += one;
+        }
+        std::printf ("\n=== round trip, tempo only (%d loops) ===\ntempo: Acc1 %.3f Acc2 %.3f\n", all.loops,
+                     (double) all.acc1 / all.loops, (double) all.acc2 / all.loops);
+        printTempoConfidence (all);
+        return 0;
+    }
 
     const auto t0 = std::chrono::steady_clock::now();
     std::shared_ptr<KnnClassifier> classifier;

@@ -2,11 +2,13 @@
 // from Debian's drum sound fonts and patches (one-shots and loops with exact ground truth).
 //
 //   recorded_drum_eval DIR [--threads N] [--threshold X] [--seed S] [--kit-examples N] [--no-stems]
-//                          [--held-out-only] [--verbose]
+//                          [--held-out-only] [--tempo-only] [--verbose]
 //   (--threshold 0 scores the classifier's best guess of every hit; --seed trains a classifier
 //   on another training seed instead of the shared one, to tell a change from the draw's luck;
 //   --kit-examples trains one on that many examples of each factory kit patch, 0 for none;
-//   --no-stems skips the stems; --held-out-only scores only the kits no rule was tuned on)
+//   --no-stems skips the stems; --held-out-only scores only the kits no rule was tuned on;
+//   --tempo-only runs only the onset detector and the tempo estimate, as the analysis does, and
+//   prints the tempo figures: a quick check of a tempo change, loop by loop with --verbose)
 //
 // Prints, for the one-shots, the classifier's accuracy one hit at a time; for the loops, the
 // onset F-measure (±50 ms), tempo Acc1/Acc2 (4 %), loop-length faults, per-class precision,
@@ -167,6 +169,28 @@ struct LoopJob
     double ms = 0.0, namedMs = 0.0, unnamedMs = 0.0;
 };
 
+void printTempoTable (const std::vector<juce::String>& kits, const std::vector<Totals>& perKit)
+{
+    std::printf ("\n=== tempo per kit (* = a kit some rule was tuned on, not held out) ===\n%-14s %5s %6s %6s\n",
+                 "kit", "loops", "Acc1", "Acc2");
+    double sum[2][2] = {};
+    int count[2] = {};
+    for (size_t k = 0; k < kits.size(); ++k)
+    {
+        const bool tuned = isTuningKit (kits[k]);
+        const double a1 = (double) perKit[k].acc1 / std::max (1, perKit[k].loops);
+        const double a2 = (double) perKit[k].acc2 / std::max (1, perKit[k].loops);
+        std::printf ("%-14s %5d %6.3f %6.3f\n", (kits[k] + (tuned ? "*" : "")).toRawUTF8(), perKit[k].loops, a1, a2);
+        sum[tuned][0] += a1;
+        sum[tuned][1] += a2;
+        ++count[tuned];
+    }
+    for (const int tuned : { 0, 1 })
+        if (count[tuned] > 0)
+            std::printf ("%-14s %5s %6.3f %6.3f\n", tuned ? "tuning mean" : "HELD-OUT mean", "",
+                         sum[tuned][0] / count[tuned], sum[tuned][1] / count[tuned]);
+}
+
 void printKitTable (const char* title, const std::vector<juce::String>& kits, const std::vector<Totals>& perKit)
 {
     std::printf ("\n=== %s, per kit (* = a kit some rule was tuned on, not held out) ===\n", title);
@@ -191,7 +215,7 @@ int main (int argc, char** argv)
     if (argc < 2)
     {
         std::fprintf (stderr, "usage: recorded_drum_eval DIR [--threads N] [--threshold X] [--seed S] [--kit-examples N] [--verbose]"
-                              " [--no-stems] [--held-out-only]\n");
+                              " [--no-stems] [--held-out-only] [--tempo-only]\n");
         return 2;
     }
     const juce::File dir = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
@@ -200,6 +224,7 @@ int main (int argc, char** argv)
     bool ownSeed = false;
     bool stems = true;
     bool heldOutOnly = false;
+    bool tempoOnly = false;
     TrainingConfig training;
     AnalysisOptions options;
     for (int i = 2; i < argc; ++i)
@@ -213,6 +238,8 @@ int main (int argc, char** argv)
             stems = false;
         else if (a == "--held-out-only")
             heldOutOnly = true;
+        else if (a == "--tempo-only")
+            tempoOnly = true;
         else if (a == "--threshold" && i + 1 < argc)
             options.confidenceThreshold = (float) std::atof (argv[++i]);
         else if (a == "--seed" && i + 1 < argc)
@@ -234,16 +261,20 @@ int main (int argc, char** argv)
 
     const auto t0 = Clock::now();
     std::shared_ptr<KnnClassifier> classifier;
-    if (ownSeed)
+    if (tempoOnly)
+        stems = false;
+    else if (ownSeed)
     {
         classifier = std::make_shared<KnnClassifier>();
         trainClassifierOnSyntheticHits (*classifier, training, threads);
     }
     else
         classifier = getSharedClassifier();
-    std::printf ("training: %.3f s wall\n", std::chrono::duration<double> (Clock::now() - t0).count());
-
-    evaluateOneShots (dir, *classifier, formats);
+    if (classifier != nullptr)
+    {
+        std::printf ("training: %.3f s wall\n", std::chrono::duration<double> (Clock::now() - t0).count());
+        evaluateOneShots (dir, *classifier, formats);
+    }
 
     auto files = dir.getChildFile ("loops").findChildFiles (juce::File::findFiles, false, "*.txt");
     files.sort();
@@ -270,7 +301,10 @@ int main (int argc, char** argv)
         if (decode (localFormats, job.truthFile.withFileExtension ("wav"), input))
         {
             const auto start = Clock::now();
-            job.result = runAnalysisPipeline (input, options, *classifier, {}, {}, 1);
+            if (tempoOnly)
+                estimateTempoOnly (input, options, job.result);
+            else
+                job.result = runAnalysisPipeline (input, options, *classifier, {}, {}, 1);
             job.ms = std::chrono::duration<double, std::milli> (Clock::now() - start).count();
         }
         const auto folder = dir.getChildFile ("stems").getChildFile (job.truthFile.getFileNameWithoutExtension());
@@ -306,7 +340,12 @@ int main (int argc, char** argv)
         const auto name = job.truthFile.getFileNameWithoutExtension();
         Totals one;
         one.runMs.push_back (job.ms);
-        scoreLoop (job.truth, job.result, one, verbose, name);
+        scoreLoop (job.truth, job.result, one, verbose && ! tempoOnly, name);
+        if (verbose && tempoOnly)
+            std::printf ("  %-48s bpm %6.1f (true %5.1f, %s, confidence %.2f) beats %6.2f (true %4.1f)\n",
+                         name.toRawUTF8(), job.result.bpm, job.truth.bpm,
+                         one.acc1 > 0 ? "right" : one.acc2 > 0 ? "octave" : "wrong", job.result.tempoConfidence,
+                         job.result.loopBeats, job.truth.beats);
         tot += one;
         perKit[k] += one;
         if (job.hasStems)
@@ -325,6 +364,14 @@ int main (int argc, char** argv)
     {
         std::fprintf (stderr, "no loops in %s\n", dir.getFullPathName().toRawUTF8());
         return 1;
+    }
+    if (tempoOnly)
+    {
+        std::printf ("\n=== tempo of all loops of all kits together (%d loops) ===\n", tot.loops);
+        std::printf ("tempo: Acc1 %.3f Acc2 %.3f\n", (double) tot.acc1 / tot.loops, (double) tot.acc2 / tot.loops);
+        printTempoConfidence (tot);
+        printTempoTable (kits, perKit);
+        return 0;
     }
     std::printf ("\n=== all loops of all kits together ===\n");
     printLoopTotals (tot);
