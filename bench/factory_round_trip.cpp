@@ -3,6 +3,7 @@
 // file a user would drop, analysed like a dropped loop and scored against the groove's hits.
 //
 //   factory_round_trip [--threads N] [--verbose] [--leave-one-kit-out] [--kit-examples N]
+//                      [--recorded-table FILE] [--recorded-weight W]
 //
 // Prints onset F, micro-F, per-class figures and the confusion over all loops, one row per
 // kit, and how often Tek or Doum is named in loops whose groove has no darbuka. The shared
@@ -10,6 +11,8 @@
 // --leave-one-kit-out scores each kit again with a classifier trained without that kit's
 // patches (the held-out figure). --kit-examples trains on that many examples of each kit patch
 // instead of the shipped number (0: none, the training before the kits' patches joined it).
+// --recorded-table and --recorded-weight train on another recorded hits' table or weight (0:
+// the synthesized hits alone).
 
 #include "LoopScoring.h"
 #include "analysis/AnalysisPipeline.h"
@@ -19,6 +22,7 @@
 #include "core/FactoryGrooves.h"
 #include "engine/Engine.h"
 #include "engine/Kit.h"
+#include "training/RecordedHitTable.h"
 #include "training/SharedClassifier.h"
 #include "training/SyntheticTrainingSet.h"
 
@@ -128,6 +132,7 @@ int main (int argc, char** argv)
     int threads = 0;
     bool verbose = false, leaveOneOut = false, ownTraining = false;
     TrainingConfig training;
+    RecordedHitTable table;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String a (argv[i]);
@@ -142,10 +147,29 @@ int main (int argc, char** argv)
             training.kitExamplesPerPatch = std::atoi (argv[++i]);
             ownTraining = true;
         }
+        else if (a == "--recorded-table" && i + 1 < argc)
+        {
+            juce::MemoryBlock data;
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+            table = file.loadFileAsData (data) ? parseRecordedHitTable (static_cast<const char*> (data.getData()), data.getSize())
+                                               : RecordedHitTable {};
+            if (! table.refusal.empty() || table.hits.empty())
+            {
+                std::fprintf (stderr, "%s: no recorded hits (%s)\n", argv[i], table.refusal.c_str());
+                return 1;
+            }
+            training.recordedHits = &table;
+            ownTraining = true;
+        }
+        else if (a == "--recorded-weight" && i + 1 < argc)
+        {
+            training.recordedHitWeight = (float) std::atof (argv[++i]);
+            ownTraining = true;
+        }
         else
         {
             std::fprintf (stderr, "usage: factory_round_trip [--threads N] [--verbose] [--leave-one-kit-out]"
-                                  " [--kit-examples N]\n");
+                                  " [--kit-examples N] [--recorded-table FILE] [--recorded-weight W]\n");
             return 2;
         }
     }
@@ -175,7 +199,7 @@ int main (int argc, char** argv)
     analyse (trips, grooves, kits, shared, threads);
     std::printf ("%d grooves x %d kits analysed on %d threads in %.1f s\n", (int) grooves.size(), (int) kits.size(),
                  threads, std::chrono::duration<double> (std::chrono::steady_clock::now() - t1).count());
-    report (ownTraining ? "round trip, the classifier of --kit-examples" : "round trip, the shared classifier", trips, grooves, kits, verbose);
+    report (ownTraining ? "round trip, the classifier of the options" : "round trip, the shared classifier", trips, grooves, kits, verbose);
 
     if (leaveOneOut)
     {
