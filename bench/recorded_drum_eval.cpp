@@ -3,7 +3,7 @@
 //
 //   recorded_drum_eval DIR [--threads N] [--threshold X] [--seed S] [--kit-examples N] [--no-stems]
 //                          [--held-out-only] [--verbose] [--recorded-table FILE] [--recorded-weight W]
-//                          [--recorded-table-without FAMILY] [--recorded-window N]
+//                          [--recorded-table-without FAMILY] [--recorded-window N] [--recorded-skip KEY,...]
 //   (--threshold 0 scores the classifier's best guess of every hit; --seed trains a classifier
 //   on another training seed instead of the shared one, to tell a change from the draw's luck;
 //   --kit-examples trains one on that many examples of each factory kit patch, 0 for none;
@@ -11,7 +11,7 @@
 //   the --recorded options train one on the recorded hits' table: another table file, another
 //   weight (0 leaves the table out), without one family's hits (its kits are then held out
 //   again: "fluid" is FluidR3 and MuseScore General, whose drums share samples), only the
-//   hits measured with one window)
+//   hits measured with one window, without the hits of some instruments)
 //
 // Prints, for the one-shots, the classifier's accuracy one hit at a time; for the loops, the
 // onset F-measure (±50 ms), tempo Acc1/Acc2 (4 %), loop-length faults, per-class precision,
@@ -230,7 +230,7 @@ int main (int argc, char** argv)
     {
         std::fprintf (stderr, "usage: recorded_drum_eval DIR [--threads N] [--threshold X] [--seed S] [--kit-examples N] [--verbose]"
                               " [--no-stems] [--held-out-only] [--recorded-table FILE] [--recorded-weight W]"
-                              " [--recorded-table-without FAMILY] [--recorded-window N]\n");
+                              " [--recorded-table-without FAMILY] [--recorded-window N] [--recorded-skip KEY,...]\n");
         return 2;
     }
     const juce::File dir = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
@@ -243,6 +243,7 @@ int main (int argc, char** argv)
     AnalysisOptions options;
     juce::File tableFile;
     int window = 0;
+    juce::StringArray skipped;
     for (int i = 2; i < argc; ++i)
     {
         const juce::String a (argv[i]);
@@ -281,6 +282,11 @@ int main (int argc, char** argv)
             training.recordedHitsLeftOutFamily = argv[++i];
             ownSeed = true;
         }
+        else if (a == "--recorded-skip" && i + 1 < argc)
+        {
+            skipped.addTokens (argv[++i], ",", "");
+            ownSeed = true;
+        }
         else if (a == "--recorded-window" && i + 1 < argc)
         {
             window = std::atoi (argv[++i]);
@@ -308,6 +314,9 @@ int main (int argc, char** argv)
         table.hits.erase (std::remove_if (table.hits.begin(), table.hits.end(),
                                           [window] (const RecordedHit& h) { return h.windowLength != window; }),
                           table.hits.end());
+    table.hits.erase (std::remove_if (table.hits.begin(), table.hits.end(),
+                                      [&skipped] (const RecordedHit& h) { return skipped.contains (getInstInfo (h.label).key); }),
+                      table.hits.end());
     training.recordedHits = &table;
     const auto learnt = learntSets (table, training);
     std::printf ("recorded hits: %d in the table, weight %.2f, learnt from:", (int) table.hits.size(),

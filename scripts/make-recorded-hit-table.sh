@@ -8,7 +8,7 @@
 # every drum kit of each (the bank-128 programs; a program without a kick and a snare, such as an
 # effects or marching bank, is left out) the way scripts/make-drum-eval-set.sh does, slices the
 # renders into one-shots in WORK_DIR (outside git) and measures them with
-# tools/make_recorded_hit_table. MuseScore General's drums are partly FluidR3's, so both fonts are
+# tools/make_recorded_hit_table, clean and as loops disturb them. MuseScore General's drums are partly FluidR3's, so both fonts are
 # the one family "fluid": a benchmark that leaves the family out holds out every kit of both.
 # The same fonts and tools give the same table. Not part of scripts/test.sh (large downloads).
 set -euo pipefail
@@ -17,8 +17,10 @@ build="${1:-build}"
 work="${2:-$build/recorded-hits}"
 jobs="${RECORDED_HITS_JOBS:-4}"
 table=resources/recorded-hits/recorded-hit-features.txt
-# the analysis windows each one-shot is measured with (samples at 44100 Hz)
+# the analysis windows each one-shot is measured with clean (samples at 44100 Hz), and how many
+# more times it is measured as a loop disturbs it
 windows="${RECORDED_HITS_WINDOWS:-11025}"
+augment="${RECORDED_HITS_AUGMENT:-2}"
 
 # kit name prefix, sound font
 fonts=(
@@ -83,5 +85,5 @@ programs="$(awk '{print $3}' "$list" | sort -un | tr '\n' ' ')"
 "$build/bench/make_drum_eval_set" midi "$work" $programs >/dev/null
 xargs -P "$jobs" -L 1 bash -c 'one_kit "$0" "$1" "$2"' < "$list"
 
-"$build/tools/make_recorded_hit_table" "$table" "$work" fluid msg fluid --windows "$windows"
+"$build/tools/make_recorded_hit_table" "$table" "$work" fluid msg fluid --windows "$windows" --augment "$augment"
 echo "rebuild to compile the new table in; judge it with bench/recorded_drum_eval (README: recorded-drum evaluation)"

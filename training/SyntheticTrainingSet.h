@@ -43,7 +43,11 @@ struct TrainingConfig
     double sourceRate = 0.0;
     // feature vectors measured on recorded one-shots: every hit of the table measured in this
     // training's band (the full band, or the round trip to sourceRate when that is a classifier's
-    // standard rate) joins with this weight; 0 leaves the table out
+    // standard rate) joins with this weight; 0 leaves the table out. Off for now: at 1 (the best
+    // weight measured) it lifts the micro-F on recorded kits it never saw by about 4 points, but
+    // the same loop at another rate then reads otherwise (layered hits appear at 48 kHz, a
+    // 22.05 kHz copy names half its hits differently) and dark crashes and rides over their wash
+    // lose their names (figures: README, the recorded-drum evaluation)
     float recordedHitWeight = 0.0f;
     // the table's family whose hits stay out, to judge its kits on a classifier that never saw
     // them (empty: none)

@@ -168,6 +168,18 @@ TEST (RecordedHitTable, TrainingTakesTheHitsOfItsBandAndStaysIndependentOfTheThr
     ASSERT_EQ (band.getNumExamples(), synthesized + 1);
     EXPECT_EQ (band.getExamples().back().features[0], 1.5f);
 
+    // the compiled-in table alike: its hits of the band, the same for any thread count
+    TrainingConfig shipped { 2, 0.55f, 2026, 2, 0 };
+    shipped.recordedHitWeight = 1.0f;
+    shipped.sourceRate = 22050.0;
+    KnnClassifier shippedOne, shippedMany;
+    trainClassifierOnSyntheticHits (shippedOne, shipped, 1);
+    trainClassifierOnSyntheticHits (shippedMany, shipped, 8);
+    EXPECT_TRUE (shippedOne == shippedMany);
+    const auto& hits = getShippedRecordedHitTable().hits;
+    EXPECT_EQ (shippedOne.getNumExamples(),
+               synthesized + (int) std::count_if (hits.begin(), hits.end(), [] (const RecordedHit& h) { return h.bandRate == 22050.0; }));
+
     config.sourceRate = 0.0;
     for (float weight : { 0.0f, -1.0f, std::nanf ("") })
     {
