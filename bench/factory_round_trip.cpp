@@ -151,8 +151,9 @@ int main (int argc, char** argv)
         {
             juce::MemoryBlock data;
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
-            table = file.loadFileAsData (data) ? parseRecordedHitTable (static_cast<const char*> (data.getData()), data.getSize())
-                                               : RecordedHitTable {};
+            table = RecordedHitTable { {}, 0, "the file cannot be read" };
+            if (file.loadFileAsData (data))
+                table = parseRecordedHitTable (static_cast<const char*> (data.getData()), data.getSize());
             if (! table.refusal.empty() || table.hits.empty())
             {
                 std::fprintf (stderr, "%s: no recorded hits (%s)\n", argv[i], table.refusal.c_str());

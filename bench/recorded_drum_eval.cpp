@@ -314,9 +314,8 @@ int main (int argc, char** argv)
         table.hits.erase (std::remove_if (table.hits.begin(), table.hits.end(),
                                           [window] (const RecordedHit& h) { return h.windowLength != window; }),
                           table.hits.end());
-    table.hits.erase (std::remove_if (table.hits.begin(), table.hits.end(),
-                                      [&skipped] (const RecordedHit& h) { return skipped.contains (getInstInfo (h.label).key); }),
-                      table.hits.end());
+    const auto isSkipped = [&skipped] (const RecordedHit& h) { return skipped.contains (getInstInfo (h.label).key); };
+    table.hits.erase (std::remove_if (table.hits.begin(), table.hits.end(), isSkipped), table.hits.end());
     training.recordedHits = &table;
     const auto learnt = learntSets (table, training);
     std::printf ("recorded hits: %d in the table, weight %.2f, learnt from:", (int) table.hits.size(),

@@ -182,7 +182,8 @@ int main (int argc, char** argv)
     }
     if (positional.size() < 4)
     {
-        std::fprintf (stderr, "usage: make_recorded_hit_table OUT SET_DIR FAMILY KIT_PREFIX... [--windows W,W...] [--threads N]\n");
+        std::fprintf (stderr, "usage: make_recorded_hit_table OUT SET_DIR FAMILY KIT_PREFIX... [--windows W,W...]"
+                              " [--augment N] [--threads N]\n");
         return 2;
     }
     if (windows.empty())
@@ -332,7 +333,8 @@ int main (int argc, char** argv)
     for (const Shot* shot : kept)
         ++perLabel[shot->label];
     std::printf ("%d one-shots of %d kits, %d unreadable, %d after repeats left out; %d rows a band:",
-                 (int) shots.size(), (int) lists.size(), unreadable, (int) kept.size(), (int) (kept.size() * (windows.size() + (size_t) augment)));
+                 (int) shots.size(), (int) lists.size(), unreadable, (int) kept.size(),
+                 (int) (kept.size() * (windows.size() + (size_t) augment)));
     for (const auto& [label, count] : perLabel)
         std::printf (" %s %d", getInstInfo (label).key, count);
     std::printf ("\nwrote %s (%.0f kB)\n", out.getFullPathName().toRawUTF8(), (double) out.getSize() / 1024.0);

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace
 {
@@ -155,13 +158,15 @@ RecordedHitTable parseRecordedHitTable (const char* text, std::size_t size)
         RecordedHit hit;
         float band = 0.0f;
         const std::size_t slash = tokens.size() > 3 ? tokens[3].find ('/') : std::string_view::npos;
+        const bool tagged = slash != std::string_view::npos && slash > 0 && slash + 1 < tokens[3].size();
         if (tokens[0] != "hit" || tokens.size() < 5 || ! readNumber (tokens[1], band) || ! isClassifierBand ((double) band)
-            || slash == std::string_view::npos || slash == 0 || slash + 1 == tokens[3].size() || ! readInt (tokens[4], hit.windowLength) || ! readFeatures (tokens, 5, hit.features))
+            || ! tagged || ! readInt (tokens[4], hit.windowLength) || hit.windowLength < 882 || hit.windowLength > 11025
+            || ! readFeatures (tokens, 5, hit.features))
         {
             ++table.skipped;
             continue;
         }
-        hit.label = instFromKey (juce::String (juce::CharPointer_UTF8 (tokens[2].data()), tokens[2].size()));
+        hit.label = instFromKey (juce::String::fromUTF8 (tokens[2].data(), (int) tokens[2].size()));
         if (hit.label < 0 || hit.label >= Inst::Other)
         {
             ++table.skipped;

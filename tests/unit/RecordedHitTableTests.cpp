@@ -100,7 +100,9 @@ TEST (RecordedHitTable, AStaleTableIsRefusedAndABadRowSkipped)
     std::string oneShort = formatRecordedHit (makeHit (Inst::Snare, 0.0, 2.0f));
     oneShort.erase (oneShort.rfind (' ')).append ("\n");
     std::string noFamily = formatRecordedHit (makeHit (Inst::Snare, 0.0, 2.0f, "", "msg1"));
-    const std::string skipped[] = { withNan, withInf, oneShort, noFamily,
+    RecordedHit noWindow = makeHit (Inst::Snare, 0.0, 2.0f);
+    noWindow.windowLength = 0;
+    const std::string skipped[] = { withNan, withInf, oneShort, noFamily, formatRecordedHit (noWindow),
                                     formatRecordedHit (makeHit (Inst::Other, 0.0, 2.0f)),
                                     formatRecordedHit (makeHit (Inst::None, 0.0, 2.0f)),
                                     formatRecordedHit (makeHit (Inst::Snare, 12345.0, 2.0f)),
@@ -177,8 +179,8 @@ TEST (RecordedHitTable, TrainingTakesTheHitsOfItsBandAndStaysIndependentOfTheThr
     trainClassifierOnSyntheticHits (shippedMany, shipped, 8);
     EXPECT_TRUE (shippedOne == shippedMany);
     const auto& hits = getShippedRecordedHitTable().hits;
-    EXPECT_EQ (shippedOne.getNumExamples(),
-               synthesized + (int) std::count_if (hits.begin(), hits.end(), [] (const RecordedHit& h) { return h.bandRate == 22050.0; }));
+    const auto inBand = std::count_if (hits.begin(), hits.end(), [] (const RecordedHit& h) { return h.bandRate == 22050.0; });
+    EXPECT_EQ (shippedOne.getNumExamples(), synthesized + (int) inBand);
 
     config.sourceRate = 0.0;
     for (float weight : { 0.0f, -1.0f, std::nanf ("") })
