@@ -3,6 +3,7 @@
 // file a user would drop, analysed like a dropped loop and scored against the groove's hits.
 //
 //   factory_round_trip [--threads N] [--verbose] [--leave-one-kit-out] [--kit-examples N] [--tempo-only]
+//                      [--recorded-table FILE] [--recorded-weight W]
 //
 // Prints onset F, micro-F, per-class figures and the confusion over all loops, one row per
 // kit, and how often Tek or Doum is named in loops whose groove has no darbuka. The shared
@@ -12,6 +13,8 @@
 // instead of the shipped number (0: none, the training before the kits' patches joined it).
 // --tempo-only runs only the onset detector and the tempo estimate and prints the tempo
 // figures (with --verbose, loop by loop).
+// --recorded-table and --recorded-weight train on another recorded hits' table or weight (0:
+// the synthesized hits alone).
 
 #include "LoopScoring.h"
 #include "analysis/AnalysisPipeline.h"
@@ -21,6 +24,7 @@
 #include "core/FactoryGrooves.h"
 #include "engine/Engine.h"
 #include "engine/Kit.h"
+#include "training/RecordedHitTable.h"
 #include "training/SharedClassifier.h"
 #include "training/SyntheticTrainingSet.h"
 
@@ -133,6 +137,7 @@ int main (int argc, char** argv)
     int threads = 0;
     bool verbose = false, leaveOneOut = false, ownTraining = false, tempoOnly = false;
     TrainingConfig training;
+    RecordedHitTable table;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String a (argv[i]);
@@ -149,10 +154,30 @@ int main (int argc, char** argv)
             training.kitExamplesPerPatch = std::atoi (argv[++i]);
             ownTraining = true;
         }
+        else if (a == "--recorded-table" && i + 1 < argc)
+        {
+            juce::MemoryBlock data;
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+            table = RecordedHitTable { {}, 0, "the file cannot be read" };
+            if (file.loadFileAsData (data))
+                table = parseRecordedHitTable (static_cast<const char*> (data.getData()), data.getSize());
+            if (! table.refusal.empty() || table.hits.empty())
+            {
+                std::fprintf (stderr, "%s: no recorded hits (%s)\n", argv[i], table.refusal.c_str());
+                return 1;
+            }
+            training.recordedHits = &table;
+            ownTraining = true;
+        }
+        else if (a == "--recorded-weight" && i + 1 < argc)
+        {
+            training.recordedHitWeight = (float) std::atof (argv[++i]);
+            ownTraining = true;
+        }
         else
         {
             std::fprintf (stderr, "usage: factory_round_trip [--threads N] [--verbose] [--leave-one-kit-out]"
-                                  " [--kit-examples N] [--tempo-only]\n");
+                                  " [--kit-examples N] [--tempo-only] [--recorded-table FILE] [--recorded-weight W]\n");
             return 2;
         }
     }
@@ -203,7 +228,7 @@ int main (int argc, char** argv)
     analyse (trips, grooves, kits, shared, threads);
     std::printf ("%d grooves x %d kits analysed on %d threads in %.1f s\n", (int) grooves.size(), (int) kits.size(),
                  threads, std::chrono::duration<double> (std::chrono::steady_clock::now() - t1).count());
-    report (ownTraining ? "round trip, the classifier of --kit-examples" : "round trip, the shared classifier", trips, grooves, kits, verbose);
+    report (ownTraining ? "round trip, the classifier of the options" : "round trip, the shared classifier", trips, grooves, kits, verbose);
 
     if (leaveOneOut)
     {

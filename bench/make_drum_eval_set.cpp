@@ -4,6 +4,9 @@
 //       writes OUTDIR/render/kit-<program>.mid (programs 0, 8, 16 and 32 when none are given):
 //       every drum note of the set at five velocities, one every three seconds, for fluidsynth
 //       to render with the sound-font drum kit of that program
+//   make_drum_eval_set oneshots OUTDIR NAME
+//       the one-shots alone, from OUTDIR/render/NAME-44100.wav (no 48 kHz render, no loops): what
+//       scripts/make-recorded-hit-table.sh measures
 //   make_drum_eval_set kit OUTDIR NAME [FREEPATS_DRUM_FOLDER]
 //       slices the renders OUTDIR/render/NAME-<rate>.wav (44100 and 48000) into one-shots, or
 //       reads the freepats drum patches (GUS .pat) when the folder is given, and writes that
@@ -529,7 +532,7 @@ std::uint64_t hashOf (const juce::String& name)
     return h;
 }
 
-int buildKit (const juce::File& outDir, const juce::String& kitName, const juce::String& freepatsFolder)
+int buildKit (const juce::File& outDir, const juce::String& kitName, const juce::String& freepatsFolder, bool oneShotsOnly)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -547,7 +550,7 @@ int buildKit (const juce::File& outDir, const juce::String& kitName, const juce:
         }
     }
     else
-        for (int r = 0; r < 2; ++r)
+        for (int r = 0; r < (oneShotsOnly ? 1 : 2); ++r)
         {
             const auto file = outDir.getChildFile ("render/" + kitName + "-" + (r == 0 ? "44100" : "48000") + ".wav");
             if (! readSoundFontKit (formats, file, pair[(size_t) r]))
@@ -594,6 +597,11 @@ int buildKit (const juce::File& outDir, const juce::String& kitName, const juce:
         }
     }
     shotDir.getChildFile (kitName + ".txt").replaceWithText (shotList);
+    if (oneShotsOnly)
+    {
+        std::printf ("%s: %d one-shots in %s\n", kitName.toRawUTF8(), shots, outDir.getFullPathName().toRawUTF8());
+        return 0;
+    }
 
     // Loops: grooves cycled through tempos and recording conditions.
     const auto grooves = createFactoryGrooves();
@@ -646,6 +654,7 @@ int main (int argc, char** argv)
     if (argc < 3)
     {
         std::fprintf (stderr, "usage: make_drum_eval_set midi OUTDIR [PROGRAM...]\n"
+                              "       make_drum_eval_set oneshots OUTDIR NAME\n"
                               "       make_drum_eval_set kit OUTDIR NAME [FREEPATS_DRUM_FOLDER]\n");
         return 2;
     }
@@ -660,7 +669,9 @@ int main (int argc, char** argv)
         return writeMidi (outDir, programs);
     }
     if (mode == "kit" && argc > 3)
-        return buildKit (outDir, juce::String (argv[3]), argc > 4 ? juce::String (argv[4]) : juce::String());
+        return buildKit (outDir, juce::String (argv[3]), argc > 4 ? juce::String (argv[4]) : juce::String(), false);
+    if (mode == "oneshots" && argc > 3)
+        return buildKit (outDir, juce::String (argv[3]), {}, true);
     std::fprintf (stderr, "unknown mode %s\n", argv[1]);
     return 2;
 }

@@ -2,13 +2,18 @@
 // from Debian's drum sound fonts and patches (one-shots and loops with exact ground truth).
 //
 //   recorded_drum_eval DIR [--threads N] [--threshold X] [--seed S] [--kit-examples N] [--no-stems]
-//                          [--held-out-only] [--tempo-only] [--verbose]
+//                          [--held-out-only] [--tempo-only] [--verbose] [--recorded-table FILE] [--recorded-weight W]
+//                          [--recorded-table-without FAMILY] [--recorded-window N] [--recorded-skip KEY,...]
 //   (--threshold 0 scores the classifier's best guess of every hit; --seed trains a classifier
 //   on another training seed instead of the shared one, to tell a change from the draw's luck;
 //   --kit-examples trains one on that many examples of each factory kit patch, 0 for none;
 //   --no-stems skips the stems; --held-out-only scores only the kits no rule was tuned on;
 //   --tempo-only runs only the onset detector and the tempo estimate, as the analysis does, and
-//   prints the tempo figures: a quick check of a tempo change, loop by loop with --verbose)
+//   prints the tempo figures: a quick check of a tempo change, loop by loop with --verbose;
+//   the --recorded options train one on the recorded hits' table: another table file, another
+//   weight (0 leaves the table out), without one family's hits (its kits are then held out
+//   again: "fluid" is FluidR3 and MuseScore General, whose drums share samples), only the
+//   hits measured with one window, without the hits of some instruments)
 //
 // Prints, for the one-shots, the classifier's accuracy one hit at a time; for the loops, the
 // onset F-measure (±50 ms), tempo Acc1/Acc2 (4 %), loop-length faults, per-class precision,
@@ -25,6 +30,7 @@
 #include "analysis/HitFeatures.h"
 #include "analysis/KnnClassifier.h"
 #include "analysis/ParallelWork.h"
+#include "training/RecordedHitTable.h"
 #include "training/SharedClassifier.h"
 #include "training/SyntheticTrainingSet.h"
 
@@ -152,11 +158,32 @@ juce::String kitOf (const Truth& truth, const juce::File& file)
 }
 
 // Kits whose sounds some rule of the analysis was tuned on: figures on them are not held out.
-// Nothing is learnt from any kit (the classifier trains on synthesized hits only), so every
-// other kit's figures are held-out figures.
 bool isTuningKit (const juce::String& kit)
 {
     return kit.startsWith ("msg") || kit.startsWith ("sf") || kit.startsWith ("freepats");
+}
+
+// The letters a kit's name starts with: a set's kits share them (msg0, msg1, ...).
+juce::String kitSetOf (const juce::String& kit)
+{
+    return kit.initialSectionNotContaining ("0123456789");
+}
+
+// The sets whose recorded hits the classifier learnt from: every set of a family that joined
+// (a family's sets share samples, so a kit of it is no longer held out even where the table
+// kept none of its own hits).
+std::vector<juce::String> learntSets (const RecordedHitTable& table, const TrainingConfig& config)
+{
+    std::vector<juce::String> sets;
+    if (! (config.recordedHitWeight > 0.0f))
+        return sets;
+    for (const auto& hit : table.hits)
+    {
+        const auto set = kitSetOf (hit.kit);
+        if (hit.family != config.recordedHitsLeftOutFamily && std::find (sets.begin(), sets.end(), set) == sets.end())
+            sets.push_back (set);
+    }
+    return sets;
 }
 
 struct LoopJob
@@ -191,22 +218,33 @@ void printTempoTable (const std::vector<juce::String>& kits, const std::vector<T
                          sum[tuned][0] / count[tuned], sum[tuned][1] / count[tuned]);
 }
 
-void printKitTable (const char* title, const std::vector<juce::String>& kits, const std::vector<Totals>& perKit)
+void printKitTable (const char* title, const std::vector<juce::String>& kits, const std::vector<Totals>& perKit,
+                    const std::vector<juce::String>& learnt)
 {
-    std::printf ("\n=== %s, per kit (* = a kit some rule was tuned on, not held out) ===\n", title);
+    std::printf ("\n=== %s, per kit (* = a kit some rule was tuned on, + = one whose set's recorded hits the "
+                 "classifier learnt from; either is not held out) ===\n", title);
     printFiguresHeader();
-    std::vector<Figures> heldOut, tuning;
+    std::vector<Figures> heldOut, tuning, unlearnt, seen;
     for (size_t k = 0; k < kits.size(); ++k)
     {
         const auto f = figuresOf (perKit[k]);
         const bool tuned = isTuningKit (kits[k]);
-        printFiguresRow ((kits[k] + (tuned ? "*" : "")).toRawUTF8(), f);
-        (tuned ? tuning : heldOut).push_back (f);
+        const bool learnedFrom = std::find (learnt.begin(), learnt.end(), kitSetOf (kits[k])) != learnt.end();
+        printFiguresRow ((kits[k] + (tuned ? "*" : "") + (learnedFrom ? "+" : "")).toRawUTF8(), f);
+        (tuned || learnedFrom ? tuning : heldOut).push_back (f);
+        (learnedFrom ? seen : unlearnt).push_back (f);
     }
     if (! heldOut.empty())
         printFiguresRow ("HELD-OUT mean", meanOf (heldOut));
     if (! tuning.empty())
         printFiguresRow ("tuning mean", meanOf (tuning));
+    if (! learnt.empty())
+    {
+        if (! unlearnt.empty())
+            printFiguresRow ("not-learnt mean", meanOf (unlearnt));
+        if (! seen.empty())
+            printFiguresRow ("learnt-from mean", meanOf (seen));
+    }
 }
 } // namespace
 
@@ -215,7 +253,8 @@ int main (int argc, char** argv)
     if (argc < 2)
     {
         std::fprintf (stderr, "usage: recorded_drum_eval DIR [--threads N] [--threshold X] [--seed S] [--kit-examples N] [--verbose]"
-                              " [--no-stems] [--held-out-only] [--tempo-only]\n");
+                              " [--no-stems] [--held-out-only] [--tempo-only] [--recorded-table FILE] [--recorded-weight W]"
+                              " [--recorded-table-without FAMILY] [--recorded-window N] [--recorded-skip KEY,...]\n");
         return 2;
     }
     const juce::File dir = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
@@ -227,6 +266,9 @@ int main (int argc, char** argv)
     bool tempoOnly = false;
     TrainingConfig training;
     AnalysisOptions options;
+    juce::File tableFile;
+    int window = 0;
+    juce::StringArray skipped;
     for (int i = 2; i < argc; ++i)
     {
         const juce::String a (argv[i]);
@@ -252,7 +294,62 @@ int main (int argc, char** argv)
             training.kitExamplesPerPatch = std::atoi (argv[++i]);
             ownSeed = true;
         }
+        else if (a == "--recorded-table" && i + 1 < argc)
+        {
+            tableFile = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+            ownSeed = true;
+        }
+        else if (a == "--recorded-weight" && i + 1 < argc)
+        {
+            training.recordedHitWeight = (float) std::atof (argv[++i]);
+            ownSeed = true;
+        }
+        else if (a == "--recorded-table-without" && i + 1 < argc)
+        {
+            training.recordedHitsLeftOutFamily = argv[++i];
+            ownSeed = true;
+        }
+        else if (a == "--recorded-skip" && i + 1 < argc)
+        {
+            skipped.addTokens (argv[++i], ",", "");
+            ownSeed = true;
+        }
+        else if (a == "--recorded-window" && i + 1 < argc)
+        {
+            window = std::atoi (argv[++i]);
+            ownSeed = true;
+        }
     }
+
+    RecordedHitTable table = getShippedRecordedHitTable();
+    if (tableFile != juce::File())
+    {
+        juce::MemoryBlock data;
+        if (! tableFile.loadFileAsData (data))
+        {
+            std::fprintf (stderr, "cannot read %s\n", tableFile.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        table = parseRecordedHitTable (static_cast<const char*> (data.getData()), data.getSize());
+    }
+    if (! table.refusal.empty() && training.recordedHitWeight > 0.0f)
+    {
+        std::fprintf (stderr, "recorded hit table refused: %s\n", table.refusal.c_str());
+        return 1;
+    }
+    if (window > 0)
+        table.hits.erase (std::remove_if (table.hits.begin(), table.hits.end(),
+                                          [window] (const RecordedHit& h) { return h.windowLength != window; }),
+                          table.hits.end());
+    const auto isSkipped = [&skipped] (const RecordedHit& h) { return skipped.contains (getInstInfo (h.label).key); };
+    table.hits.erase (std::remove_if (table.hits.begin(), table.hits.end(), isSkipped), table.hits.end());
+    training.recordedHits = &table;
+    const auto learnt = learntSets (table, training);
+    std::printf ("recorded hits: %d in the table, weight %.2f, learnt from:", (int) table.hits.size(),
+                 (double) training.recordedHitWeight);
+    for (const auto& set : learnt)
+        std::printf (" %s", set.toRawUTF8());
+    std::printf ("%s\n", learnt.empty() ? " none" : "");
     if (threads <= 0)
         threads = (int) std::clamp (std::thread::hardware_concurrency(), 1u, 8u);
 
@@ -286,7 +383,8 @@ int main (int argc, char** argv)
         if (! readTruth (file, job.truth))
             continue;
         job.kit = kitOf (job.truth, file);
-        if (! (heldOutOnly && isTuningKit (job.kit)))
+        const bool learnedFrom = std::find (learnt.begin(), learnt.end(), kitSetOf (job.kit)) != learnt.end();
+        if (! (heldOutOnly && (isTuningKit (job.kit) || learnedFrom)))
             jobs.push_back (std::move (job));
     }
 
@@ -386,7 +484,7 @@ int main (int argc, char** argv)
         printLoopTotals (stemTot);
     }
 
-    printKitTable ("loops", kits, perKit);
+    printKitTable ("loops", kits, perKit, learnt);
     if (unnamedTot.loops > 0)
     {
         std::vector<juce::String> stemKits;
@@ -397,7 +495,7 @@ int main (int argc, char** argv)
                 stemKits.push_back (kits[k]);
                 stemPerKit.push_back (perKitUnnamed[k]);
             }
-        printKitTable ("mono loops as unnamed stems", stemKits, stemPerKit);
+        printKitTable ("mono loops as unnamed stems", stemKits, stemPerKit, learnt);
     }
     return 0;
 }

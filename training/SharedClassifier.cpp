@@ -42,11 +42,17 @@ double classifierBandRate (double sourceRate) noexcept
 {
     if (! (sourceRate > 0.0 && sourceRate < 44099.5)) // 44.1 kHz and above, unusable or not a number
         return 0.0;
-    double band = 8000.0;
-    for (double standard : { 11025.0, 16000.0, 22050.0, 24000.0, 32000.0 })
+    double band = classifierBandRates().front();
+    for (double standard : classifierBandRates())
         if (sourceRate >= standard - 0.5)
             band = standard;
     return band;
+}
+
+const std::array<double, 6>& classifierBandRates() noexcept
+{
+    static constexpr std::array<double, 6> rates { 8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 32000.0 };
+    return rates;
 }
 
 std::shared_ptr<KnnClassifier> getSharedClassifierForRate (double sourceRate)

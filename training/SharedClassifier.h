@@ -2,6 +2,7 @@
 
 // The one trained classifier of the process, shared read-only by every processor instance.
 
+#include <array>
 #include <memory>
 
 class KnnClassifier;
@@ -20,6 +21,9 @@ std::shared_ptr<KnnClassifier> getSharedClassifierForRate (double sourceRate);
 
 // The standard rate whose classifier serves sourceRate; 0 for the shared one.
 double classifierBandRate (double sourceRate) noexcept;
+
+// The standard rates below 44100 Hz that have classifiers of their own, lowest first.
+const std::array<double, 6>& classifierBandRates() noexcept;
 
 // The one-time creation behind getSharedClassifier; runs its training at most once.
 void createSharedClassifierOnce();

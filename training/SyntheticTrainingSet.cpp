@@ -8,6 +8,7 @@
 #include "engine/DrumSynthVoice.h"
 #include "engine/Kit.h"
 #include "engine/PatchVariation.h"
+#include "training/RecordedHitTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -847,7 +848,27 @@ SyntheticExample renderExample (const ExampleDraws& d)
     return e;
 }
 
-FeatureVector measure (const SyntheticExample& e, double sourceRate)
+// The table's hits measured in this training's band, in table order.
+void addRecordedHits (KnnClassifier& classifier, const TrainingConfig& config)
+{
+    const float weight = std::isfinite (config.recordedHitWeight) ? std::clamp (config.recordedHitWeight, 0.0f, 4.0f) : 0.0f;
+    if (! (weight > 0.0f))
+        return;
+    const double band = config.sourceRate > 0.0 && config.sourceRate < sampleRate - 0.5 ? config.sourceRate : 0.0;
+    const auto& table = config.recordedHits != nullptr ? *config.recordedHits : getShippedRecordedHitTable();
+    for (const auto& hit : table.hits)
+        if (std::abs (hit.bandRate - band) < 0.5 && hit.family != config.recordedHitsLeftOutFamily)
+            classifier.addPendingExample (hit.features, hit.label, weight);
+}
+
+int defaultThreadCount()
+{
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return (int) std::clamp (hardware, 1u, 8u);
+}
+} // namespace
+
+FeatureVector measureTrainingExample (const SyntheticExample& e, double sourceRate)
 {
     // The features read from 25 ms before the hit to its window's end; the band filters are
     // run over that stretch with 200 ms on either side for them to settle, not over the whole
@@ -865,13 +886,6 @@ FeatureVector measure (const SyntheticExample& e, double sourceRate)
     const ThreeBandSplit split (e.samples.data() + first, last - first);
     return extractFeatures (split, e.hitStart - first, e.windowLength);
 }
-
-int defaultThreadCount()
-{
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return (int) std::clamp (hardware, 1u, 8u);
-}
-} // namespace
 
 void SyntheticExample::mixIn (const std::vector<float>& signal, int offset, float gain)
 {
@@ -976,7 +990,7 @@ void trainClassifierOnSyntheticHits (KnnClassifier& classifier, const TrainingCo
         const juce::ScopedNoDenormals threadNoDenormals;
         const int end = (int) ((long) total * (part + 1) / parts);
         for (int i = (int) ((long) total * part / parts); i < end; ++i)
-            features[(size_t) i] = measure (renderExample (draws[(size_t) i]), config.sourceRate);
+            features[(size_t) i] = measureTrainingExample (renderExample (draws[(size_t) i]), config.sourceRate);
     };
 
     std::vector<std::thread> helpers;
@@ -1003,5 +1017,6 @@ void trainClassifierOnSyntheticHits (KnnClassifier& classifier, const TrainingCo
     const float kitWeight = std::isfinite (config.kitExampleWeight) ? std::clamp (config.kitExampleWeight, 0.0f, 1.0f) : 1.0f;
     for (int i = 0; i < total; ++i)
         classifier.addPendingExample (features[(size_t) i], draws[(size_t) i].label, i < firstKitExample ? 1.0f : kitWeight);
+    addRecordedHits (classifier, config);
     classifier.finalise();
 }

@@ -7,13 +7,16 @@
 // the factory kits set, each varied the same way. Seeded generators drive every choice, so the
 // training set and the trained classifier are the same in every process and on every machine.
 
+#include "model/FeatureVector.h"
 #include "model/InstrumentTable.h"
 #include "dsp/XorshiftRng.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class KnnClassifier;
+struct RecordedHitTable;
 
 struct TrainingConfig
 {
@@ -38,6 +41,19 @@ struct TrainingConfig
     // is measured after the round trip to that rate and back that such a file's audio makes, so
     // that a drum lacking its top octave is compared with drums lacking it too (0 = none)
     double sourceRate = 0.0;
+    // feature vectors measured on recorded one-shots: every hit of the table measured in this
+    // training's band (the full band, or the round trip to sourceRate when that is a classifier's
+    // standard rate) joins with this weight; 0 leaves the table out. Off for now: at 1 (the best
+    // weight measured) it lifts the micro-F on recorded kits it never saw by about 4 points, but
+    // the same loop at another rate then reads otherwise (layered hits appear at 48 kHz, a
+    // 22.05 kHz copy names half its hits differently) and dark crashes and rides over their wash
+    // lose their names (figures: README, the recorded-drum evaluation)
+    float recordedHitWeight = 0.0f;
+    // the table's family whose hits stay out, to judge its kits on a classifier that never saw
+    // them (empty: none)
+    std::string recordedHitsLeftOutFamily {};
+    // the table; nullptr for the compiled-in one
+    const RecordedHitTable* recordedHits = nullptr;
 };
 
 struct SyntheticExample
@@ -54,12 +70,17 @@ struct SyntheticExample
 };
 
 // Resets the classifier, adds examplesPerClass synthetic examples of each instrument but
-// "other", recordedExamplesPerClass recorded-like ones of each (weight 1) and
-// kitExamplesPerPatch of every patch but the snare a factory kit sets (kitExampleWeight), and
-// finalises it. The examples' random draws are
+// "other", recordedExamplesPerClass recorded-like ones of each (weight 1),
+// kitExamplesPerPatch of every patch but the snare a factory kit sets (kitExampleWeight) and the
+// recorded hits of the table in its band (recordedHitWeight), and finalises it. The examples' random draws are
 // made first, in their fixed order, then the examples are rendered and measured on numThreads
 // threads (0: as many as help); the result does not depend on the thread count.
 void trainClassifierOnSyntheticHits (KnnClassifier& classifier, const TrainingConfig& config, int numThreads = 0);
+
+// The features of the example's main hit as the training measures them: from 25 ms before
+// hitStart through its window, after the round trip to sourceRate when that lies below the
+// analysis rate (0: none).
+FeatureVector measureTrainingExample (const SyntheticExample& e, double sourceRate);
 
 // The generator of a training seed, after its two discarded warm-up steps.
 XorshiftRng makeTrainingGenerator (std::int64_t seed) noexcept;
