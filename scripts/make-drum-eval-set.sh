@@ -14,6 +14,8 @@
 # Not part of scripts/test.sh: the sound fonts are large downloads and the renders take minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/packages.sh
+source scripts/lib/drum-fonts.sh
 build="${1:-build}"
 out="${2:-$build/drum-eval}"
 jobs="${DRUM_EVAL_JOBS:-4}"
@@ -28,32 +30,11 @@ fonts=(
 )
 
 packages=(fluidsynth musescore-general-soundfont-small freepats fluid-soundfont-gm fluid-soundfont-gs timgm6mb-soundfont)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+install_missing_packages "${packages[@]}"
 
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUVAK_BUILD_BENCHMARKS=ON
-else
-  cmake -S . -B "$build" -DDUVAK_BUILD_BENCHMARKS=ON >/dev/null
-fi
-cmake --build "$build" -j4 --target make_drum_eval_set recorded_drum_eval
+build_bench_targets "$build" make_drum_eval_set recorded_drum_eval
 
 mkdir -p "$out/render" "$out/kits"
-
-# The drum programs (bank 128) a sound font holds, one "program name" a line.
-drum_programs() {
-  printf 'inst 1\n' | fluidsynth -n -a file -o audio.file.name=/dev/null "$1" 2>/dev/null \
-    | sed -n 's/^128-0*\([0-9][0-9]*\) \(.*\)$/\1 \2/p' || true
-}
 
 # One kit: render it at both rates, slice and assemble it, drop the renders (large).
 make_kit() {

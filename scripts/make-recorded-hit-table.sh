@@ -13,6 +13,8 @@
 # The same fonts and tools give the same table. Not part of scripts/test.sh (large downloads).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/packages.sh
+source scripts/lib/drum-fonts.sh
 build="${1:-build}"
 work="${2:-$build/recorded-hits}"
 jobs="${RECORDED_HITS_JOBS:-4}"
@@ -29,32 +31,11 @@ fonts=(
 )
 
 packages=(fluidsynth musescore-general-soundfont-small fluid-soundfont-gm)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+install_missing_packages "${packages[@]}"
 
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUVAK_BUILD_BENCHMARKS=ON
-else
-  cmake -S . -B "$build" -DDUVAK_BUILD_BENCHMARKS=ON >/dev/null
-fi
-cmake --build "$build" -j4 --target make_drum_eval_set make_recorded_hit_table
+build_bench_targets "$build" make_drum_eval_set make_recorded_hit_table
 
 mkdir -p "$work/render" "$work/oneshots"
-
-# The drum programs (bank 128) a sound font holds, one "program name" a line.
-drum_programs() {
-  printf 'inst 1\n' | fluidsynth -n -a file -o audio.file.name=/dev/null "$1" 2>/dev/null \
-    | sed -n 's/^128-0*\([0-9][0-9]*\) \(.*\)$/\1 \2/p' || true
-}
 
 # One kit's one-shots: render it, slice it, drop the render (large).
 one_kit() {

@@ -13,6 +13,7 @@
 # settings, presets and sound server are not touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/packages.sh
 build="${1:-build}"
 seconds="${2:-20}"
 app="$build/DuvaK_artefacts/RelWithDebInfo/Standalone/DUVA-K"
@@ -23,18 +24,7 @@ if [ "${3:-}" != "--inside" ]; then
   [ -x "$app" ] || { echo "no Standalone at $app" >&2; exit 2; }
   [ -x "$session_tool" ] || { echo "no $session_tool (cmake --build $build --target duvak_standalone_session)" >&2; exit 2; }
   [ -x "$bare_app" ] || { echo "no $bare_app (cmake --build $build --target duvak_bare_window)" >&2; exit 2; }
-  packages=(xdotool pulseaudio libasound2-plugins)
-  missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -qq
-    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  fi
+  install_missing_packages xdotool pulseaudio libasound2-plugins
   exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$build" "$seconds" --inside
 fi
 

@@ -1045,16 +1045,24 @@ TEST (HitClassification, EverySnareShowsItsBody)
 // Measured on the recorded kits no rule was tuned on (recorded_drum_eval, held-out mean over the
 // FluidR3 and TimGM6mb kits), the analysis without this rule: micro-F .615 -> .604, flagged
 // 24 % -> 29 %; the factory kits' round trip .655 -> .628.
+namespace
+{
+// A stream's vote: best ahead, other (unless -1) with otherScore, the rest nothing.
+KnnResult streamVote (int best, int other, float otherScore, float confidence = 0.0f)
+{
+    KnnResult r;
+    r.best = best;
+    r.confidence = confidence;
+    r.score[best] = 1.0f - otherScore;
+    if (other >= 0)
+        r.score[other] = otherScore;
+    return r;
+}
+} // namespace
+
 TEST (HitClassification, AStreamWithoutAnyNeighbourOfItsClassHoldsNoStroke)
 {
-    const auto knn = [] (int best, int other, float otherScore) {
-        KnnResult r;
-        r.best = best;
-        r.score[best] = 1.0f - otherScore;
-        if (other >= 0)
-            r.score[other] = otherScore;
-        return r;
-    };
+    const auto knn = [] (int best, int other, float otherScore) { return streamVote (best, other, otherScore); };
     struct Case
     {
         const char* what;
@@ -1088,12 +1096,7 @@ TEST (HitClassification, AStreamWithoutAnyNeighbourOfItsClassHoldsNoStroke)
 TEST (HitClassification, AStreamHeardSurelyAsAnotherDrumNamesThatDrum)
 {
     const auto knn = [] (int best, float confidence, int own, float ownScore) {
-        KnnResult r;
-        r.best = best;
-        r.confidence = confidence;
-        r.score[best] = 1.0f - ownScore;
-        r.score[own] = ownScore;
-        return r;
+        return streamVote (best, own, ownScore, confidence);
     };
     struct Case
     {

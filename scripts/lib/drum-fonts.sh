@@ -1,0 +1,19 @@
+# Sourced by the scripts that render the drum kits of sound fonts (the evaluation set, the
+# recorded hits' table).
+
+# Configures $1 with the benchmarks and builds the targets that follow.
+build_bench_targets() {
+  local build="$1"; shift
+  if [ ! -f "$build/build.ninja" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUVAK_BUILD_BENCHMARKS=ON
+  else
+    cmake -S . -B "$build" -DDUVAK_BUILD_BENCHMARKS=ON >/dev/null
+  fi
+  cmake --build "$build" -j4 --target "$@"
+}
+
+# The drum programs (bank 128) a sound font holds, one "program name" a line.
+drum_programs() {
+  printf 'inst 1\n' | fluidsynth -n -a file -o audio.file.name=/dev/null "$1" 2>/dev/null \
+    | sed -n 's/^128-0*\([0-9][0-9]*\) \(.*\)$/\1 \2/p' || true
+}
