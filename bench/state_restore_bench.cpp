@@ -63,7 +63,9 @@ void waitForSamples (DuvaKAudioProcessor& p)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 }
 
-void restoreCallOnly (benchmark::State& state)
+// Times restoring the state into a fresh processor: the call alone, or until the restored
+// samples are decoded and installed as well.
+void restoreState (benchmark::State& state, bool untilSamplesPlay)
 {
     const auto& blob = sampledState().state;
     for (auto _ : state)
@@ -72,6 +74,8 @@ void restoreCallOnly (benchmark::State& state)
         auto p = std::make_unique<DuvaKAudioProcessor>();
         state.ResumeTiming();
         p->setStateInformation (blob.getData(), (int) blob.getSize());
+        if (untilSamplesPlay)
+            waitForSamples (*p);
         state.PauseTiming();
         waitForSamples (*p);
         p.reset();
@@ -79,21 +83,8 @@ void restoreCallOnly (benchmark::State& state)
     }
 }
 
-void restoreUntilSamplesPlay (benchmark::State& state)
-{
-    const auto& blob = sampledState().state;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        auto p = std::make_unique<DuvaKAudioProcessor>();
-        state.ResumeTiming();
-        p->setStateInformation (blob.getData(), (int) blob.getSize());
-        waitForSamples (*p);
-        state.PauseTiming();
-        p.reset();
-        state.ResumeTiming();
-    }
-}
+void restoreCallOnly (benchmark::State& state) { restoreState (state, false); }
+void restoreUntilSamplesPlay (benchmark::State& state) { restoreState (state, true); }
 } // namespace
 
 BENCHMARK (restoreCallOnly)->Unit (benchmark::kMillisecond);

@@ -58,10 +58,7 @@ list="$out/kits/list.txt"
 for entry in "${fonts[@]}"; do
   read -r tag font <<<"$entry"
   [ -f "$font" ] || { echo "no $font, its kits skipped" >&2; continue; }
-  while read -r program label; do
-    case "$label" in *Metronome*|*March*|*SFX*) continue ;; esac
-    echo "$tag$program $font $program" >> "$list"
-  done < <(drum_programs "$font")
+  kit_lines "$tag" "$font" >> "$list"
 done
 programs="$(awk '{print $3}' "$list" | sort -un | tr '\n' ' ')"
 # shellcheck disable=SC2086

@@ -56,10 +56,7 @@ list="$work/kits.txt"
 for entry in "${fonts[@]}"; do
   read -r tag font <<<"$entry"
   [ -f "$font" ] || { echo "no $font: cannot make the table" >&2; exit 1; }
-  while read -r program label; do
-    case "$label" in *Metronome*|*March*|*SFX*) continue ;; esac
-    echo "$tag$program $font $program" >> "$list"
-  done < <(drum_programs "$font")
+  kit_lines "$tag" "$font" >> "$list"
 done
 programs="$(awk '{print $3}' "$list" | sort -un | tr '\n' ' ')"
 # shellcheck disable=SC2086

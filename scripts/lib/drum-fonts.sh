@@ -17,3 +17,13 @@ drum_programs() {
   printf 'inst 1\n' | fluidsynth -n -a file -o audio.file.name=/dev/null "$1" 2>/dev/null \
     | sed -n 's/^128-0*\([0-9][0-9]*\) \(.*\)$/\1 \2/p' || true
 }
+
+# The drum kits of a sound font, one "TAGprogram font program" a line (metronome, march and
+# effects programs left out: they are no kits).
+kit_lines() {
+  local tag="$1" font="$2" program label
+  while read -r program label; do
+    case "$label" in *Metronome*|*March*|*SFX*) continue ;; esac
+    echo "$tag$program $font $program"
+  done < <(drum_programs "$font")
+}

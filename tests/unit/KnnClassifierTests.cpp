@@ -2,6 +2,8 @@
 
 #include "analysis/HitFeatures.h"
 
+#include "OneSlotFeatureSpace.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,13 +12,7 @@
 
 namespace
 {
-// Hand-made examples vary only the centroid slot (0, weight 1.3) and keep the others at 0.
-FeatureVector at (float centroid)
-{
-    FeatureVector f;
-    f[0] = centroid;
-    return f;
-}
+using one_slot::at;
 
 struct Placed
 {

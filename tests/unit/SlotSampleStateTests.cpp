@@ -6,6 +6,7 @@
 #include "core/SlotSampleSources.h"
 #include "core/StateFormat.h"
 
+#include "StateBlobs.h"
 #include "TestAudioFiles.h"
 
 #include <gtest/gtest.h>
@@ -21,18 +22,6 @@ std::vector<float> decayingTone (int length, float frequency, float peak)
     for (size_t i = 0; i < s.size(); ++i)
         s[i] = peak * std::sin ((float) i * frequency) * std::exp (-(float) i / 3000.0f);
     return s;
-}
-
-juce::MemoryBlock saveState (DuvaKAudioProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
-void restore (DuvaKAudioProcessor& p, const juce::MemoryBlock& block)
-{
-    p.setStateInformation (block.getData(), (int) block.getSize());
 }
 
 // Runs the message loop until the restored banks are decoded and installed.

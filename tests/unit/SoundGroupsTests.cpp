@@ -1,5 +1,7 @@
 #include "analysis/SoundGroups.h"
 
+#include "OneSlotFeatureSpace.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,27 +17,9 @@ FeatureArray point (float x)
     return a;
 }
 
-// A one-slot feature space: kicks around 0, snares around 10, closed hats around 20, examples
-// 0.25 apart.
-FeatureVector at (float value)
-{
-    FeatureVector f;
-    f[0] = value;
-    return f;
-}
+using one_slot::at;
 
-KnnClassifier trained()
-{
-    KnnClassifier c;
-    for (int i = 0; i < 8; ++i)
-    {
-        c.addPendingExample (at (0.0f + 0.25f * (float) i), Inst::Kick, 1.0f);
-        c.addPendingExample (at (10.0f + 0.25f * (float) i), Inst::Snare, 1.0f);
-        c.addPendingExample (at (20.0f + 0.25f * (float) i), Inst::HatC, 1.0f);
-    }
-    c.finalise();
-    return c;
-}
+KnnClassifier trained() { return one_slot::kickSnareHat(); }
 
 // An onset whose vote was tipped: its features say one thing, its vote another (the bleed of the
 // drums around it moved it).

@@ -2,6 +2,7 @@
 #include "core/StateFormat.h"
 #include "engine/FactoryPatches.h"
 
+#include "StateBlobs.h"
 #include "TestAudioFiles.h"
 
 #include <gtest/gtest.h>
@@ -27,18 +28,6 @@ juce::MemoryBlock blobOf (const juce::String& xmlText)
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
     return block;
-}
-
-juce::MemoryBlock saveState (DuvaKAudioProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
-void restore (DuvaKAudioProcessor& p, const juce::MemoryBlock& block)
-{
-    p.setStateInformation (block.getData(), (int) block.getSize());
 }
 
 

@@ -1,31 +1,16 @@
 #include "analysis/UserCorrections.h"
 
+#include "OneSlotFeatureSpace.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace
 {
-// A one-slot feature space (the centroid slot): kicks around 0, snares around 10, hats around 20.
-FeatureVector at (float centroid)
-{
-    FeatureVector f;
-    f[0] = centroid;
-    return f;
-}
+using one_slot::at;
 
-KnnClassifier trained()
-{
-    KnnClassifier c;
-    for (int i = 0; i < 8; ++i)
-    {
-        c.addPendingExample (at (0.0f + 0.25f * (float) i), Inst::Kick, 1.0f);
-        c.addPendingExample (at (10.0f + 0.25f * (float) i), Inst::Snare, 1.0f);
-        c.addPendingExample (at (20.0f + 0.25f * (float) i), Inst::HatC, 1.0f);
-    }
-    c.finalise();
-    return c;
-}
+KnnClassifier trained() { return one_slot::kickSnareHat(); }
 
 AnalysisHit hitAt (float centroid, int name)
 {
