@@ -7,6 +7,7 @@
 #include "analysis/OnsetDetection.h"
 #include "analysis/OnsetLevels.h"
 #include "analysis/ParallelWork.h"
+#include "analysis/ShakerGrains.h"
 #include "analysis/TempoEstimation.h"
 #include "analysis/TemplateSeparation.h"
 #include "analysis/SoundGroups.h"
@@ -320,7 +321,7 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
     OnsetParams onsetParams;
     onsetParams.sensitivity = options.sensitivity;
     onsetParams.minGapMs = 40.0f;
-    const OnsetAnalysis onsets = detectOnsets (mono.data(), n, onsetParams);
+    OnsetAnalysis onsets = detectOnsets (mono.data(), n, onsetParams);
     const TempoEstimate tempo = estimateTempo (onsets, result.durationSec, options.manualBpm, options.fixedBeats);
     result.bpm = tempo.bpm;
     result.loopBeats = tempo.beats;
@@ -353,11 +354,12 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
     }
     else
     {
-        result.onsetCount = (int) onsets.onsets.size();
         if (! reportPipelineProgress (progress, 0.2f, "Extracting features"))
             return makeCancelledAnalysisResult (result);
 
         std::vector<OnsetFeatures> onsetFeatures = extractOnsetFeatures (mono, onsets, classifier, numThreads);
+        foldShakerGrains (onsets, onsetFeatures);
+        result.onsetCount = (int) onsets.onsets.size();
         const CandidateLists candidates = makeCandidateLists (onsetFeatures);
 
         TemplateSeparation separation;

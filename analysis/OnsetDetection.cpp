@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <future>
+#include <utility>
 
 namespace
 {
@@ -380,6 +381,7 @@ struct BandOnset
     double timeSec;
     int band;
     float strength;
+    bool swell = false; // markSwellsOfOneSound
 };
 
 bool earlier (const BandOnset& a, const BandOnset& b) noexcept
@@ -395,6 +397,31 @@ float maxValue (const std::vector<float>& v) noexcept
     return m;
 }
 
+// A mid- or high-band onset 45-80 ms after the band's onset before it rises out of a sound
+// that is still going when the band never fell 6 dB under that onset's peak in between, yet
+// rises 5 dB out of the gaps: what a shaker's grains do as they swell into their last and
+// loudest one. A stroke over a ringing sound can look the same, so the classifier decides
+// (ShakerGrains.h). The attacks of a flam or a roll lie closer; a closed hat is 30 dB down
+// after 70 ms. Takes the refined attack times, in time order.
+void markSwellsOfOneSound (std::vector<BandOnset>& bandOnsets, const FineEnvelopes& fine)
+{
+    constexpr double minSpacing = 0.045, maxSpacing = 0.08;
+    const float heldLevel = std::pow (10.0f, -6.0f / 20.0f), minRise = std::pow (10.0f, 5.0f / 20.0f);
+    const BandOnset* previous[numDetectionBands] = {};
+    for (BandOnset& b : bandOnsets)
+    {
+        const BandOnset* before = std::exchange (previous[b.band], &b);
+        if (b.band == 0 || before == nullptr)
+            continue;
+        const double t0 = before->timeSec, t = b.timeSec;
+        if (t - t0 < minSpacing || t - t0 >= maxSpacing)
+            continue;
+        const auto& env = fine[(size_t) b.band];
+        const Rise r = riseFromValley (env, t0 + 0.02, t);
+        b.swell = r.valley >= riseFromValley (env, t0 - 0.005, t0).peak * heldLevel && r.ratio() >= minRise;
+    }
+}
+
 std::vector<Onset> groupBandOnsets (const std::vector<BandOnset>& bandOnsets)
 {
     std::vector<Onset> onsets;
@@ -403,11 +430,13 @@ std::vector<Onset> groupBandOnsets (const std::vector<BandOnset>& bandOnsets)
     {
         const double t0 = bandOnsets[next].timeSec;
         Onset group;
+        group.swellOfOneSound = true;
         float best = -1.0f;
         size_t i = next;
         for (; i < bandOnsets.size() && bandOnsets[i].timeSec - t0 <= 0.025; ++i)
         {
             const BandOnset& m = bandOnsets[i];
+            group.swellOfOneSound = group.swellOfOneSound && m.swell;
             const int k = m.band;
             if (group.bandStrength[k] > 0.0f && group.bandStrength[k] >= m.strength)
                 continue;
@@ -766,6 +795,7 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
         seen[b.band] = true;
     }
     std::stable_sort (bandOnsets.begin(), bandOnsets.end(), earlier);
+    markSwellsOfOneSound (bandOnsets, fineEnvelopes);
 
     auto grouped = groupBandOnsets (bandOnsets);
     startAtEarlierSnareAttack (grouped, fineEnvelopes, wires);

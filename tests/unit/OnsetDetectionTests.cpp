@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -533,4 +534,56 @@ TEST (OnsetDetection, ASoundRingingFromTheStartIsNoStroke)
             SCOPED_TRACE (std::string (c.what) + (oneDrum ? " (stem)" : " (loop)"));
             EXPECT_EQ (firstOnsetAtStart (c.env, c.toneHz, c.noise, oneDrum), c.stroke);
         }
+}
+
+// Shakes of twelve bright grains 6 ms apart (jittered), swelling by 4 dB to the last grain,
+// which rings on for 30 ms where the others fall away within 7 ms, as a shaker's motion comes
+// to rest, over kicks on the beat: each shake is found at its start, and an onset at its last
+// grain is marked as the swell of one sound (ShakerGrains.h takes it away). Hats 60 ms apart,
+// and a closed hat 94 ms into a ringing one, are strokes: a closed hat has died away long
+// before the next, and the ringing hat's attack lies too far back.
+TEST (OnsetDetection, AShakersLastGrainIsMarkedAsTheSwellOfOneSound)
+{
+    std::vector<float> x ((size_t) (3.0 * rate), 0.0f);
+    XorshiftRng rng { 41 };
+    std::vector<double> shakes;
+    for (int k = 0; k < 10; ++k)
+        shakes.push_back (0.15 + 0.27 * k);
+    for (double t : shakes)
+    {
+        float previous = 0.0f;
+        for (int g = 0; g < 12; ++g)
+        {
+            const int start = (int) ((t + 0.006 * g + (g == 0 ? 0.0 : 0.0015 * (rng.nextFloat() - 0.5f))) * rate);
+            const double gain = 0.3 * (0.76 + 0.48 * g / 11.0) * (1.0 - 0.25 * rng.nextFloat());
+            const double decay = g == 11 ? 0.03 : 0.007;
+            for (int i = 0; i < (int) (0.2 * rate) && start + i < (int) x.size(); ++i)
+            {
+                const float white = 2.0f * rng.nextFloat() - 1.0f;
+                x[(size_t) (start + i)] += (float) (gain * (white - previous) * std::exp (-i / rate / decay));
+                previous = white;
+            }
+        }
+    }
+    for (size_t k = 0; k < shakes.size(); k += 2)
+        addHit (x, Drum::Kick, (int) (shakes[k] * rate), 1.0f, rng);
+    addNoise (x, 1.0e-4f, 12);
+    const auto a = detectOnsets (x.data(), (int) x.size(), {});
+    for (double t : shakes)
+        EXPECT_EQ (onsetsNear (a, t, 0.01), 1) << t;
+    int swells = 0;
+    for (const Onset& o : a.onsets)
+    {
+        const bool atAShake = std::any_of (shakes.begin(), shakes.end(), [&] (double t) { return std::abs (o.time - t) <= 0.01; });
+        EXPECT_NE (atAShake, o.swellOfOneSound) << o.time;
+        swells += o.swellOfOneSound;
+    }
+    EXPECT_GT (swells, 0);
+
+    std::vector<Event> hats;
+    for (int i = 0; i < 20; ++i)
+        hats.push_back ({ 0.2 + 0.06 * i, Drum::Hat });
+    const auto h = detectOnsets (render (hats, 2.0).data(), (int) (2.0 * rate), {});
+    EXPECT_EQ (h.onsets.size(), hats.size());
+    EXPECT_TRUE (std::none_of (h.onsets.begin(), h.onsets.end(), [] (const Onset& o) { return o.swellOfOneSound; }));
 }
