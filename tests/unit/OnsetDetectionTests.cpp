@@ -298,6 +298,8 @@ TEST (OnsetDetection, KeepsStrokesRisingOutOfARingingTail)
     for (double t : closed)
         EXPECT_EQ (onsetsNear (a, t, 0.005), 1) << t;
     EXPECT_EQ (a.onsets.size(), 12u);
+    // a stroke, not the swell of the ringing sound: that one's attack lies 94 ms back
+    EXPECT_TRUE (std::none_of (a.onsets.begin(), a.onsets.end(), [] (const Onset& o) { return o.swellOfOneSound; }));
 }
 
 // Soft hats 50 ms into a 5 kHz ring (a cowbell struck after each kick) that is about as loud
@@ -539,9 +541,8 @@ TEST (OnsetDetection, ASoundRingingFromTheStartIsNoStroke)
 // Shakes of twelve bright grains 6 ms apart (jittered), swelling by 4 dB to the last grain,
 // which rings on for 30 ms where the others fall away within 7 ms, as a shaker's motion comes
 // to rest, over kicks on the beat: each shake is found at its start, and an onset at its last
-// grain is marked as the swell of one sound (ShakerGrains.h takes it away). Hats 60 ms apart,
-// and a closed hat 94 ms into a ringing one, are strokes: a closed hat has died away long
-// before the next, and the ringing hat's attack lies too far back.
+// grain is marked as the swell of one sound (ShakerGrains.h takes it away). Hats 60 ms apart
+// are strokes: a closed hat has died away long before the next.
 TEST (OnsetDetection, AShakersLastGrainIsMarkedAsTheSwellOfOneSound)
 {
     std::vector<float> x ((size_t) (3.0 * rate), 0.0f);
