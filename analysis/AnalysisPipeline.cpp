@@ -176,7 +176,20 @@ std::vector<AnalysisHit> analyseStem (const std::vector<float>& s, int stemInst,
             hit.confidence = calibratedConfidence (cutOffCymbalConfidence);
         }
     }
-    return hits;
+
+    // A stem of shakes: a shake's last grain is no hit of its own.
+    const bool holdsShaker = stemInst == Inst::Shaker
+                             || (stemInst == Inst::None
+                                 && std::count_if (hits.begin(), hits.end(),
+                                                   [] (const AnalysisHit& h) { return h.suggestion == Inst::Shaker; })
+                                        >= minShakerOnsets);
+    std::vector<AnalysisHit> kept;
+    kept.reserve (hits.size());
+    for (size_t i = 0; i < hits.size(); ++i)
+        if (! endsAShake (onsets.onsets, i, holdsShaker, params.oneDrum))
+            kept.push_back (std::move (hits[i]));
+    onsetCount -= (int) (hits.size() - kept.size());
+    return kept;
 }
 
 void addReferenceSamples (const std::vector<ReferenceSample>& references, KnnClassifier& classifier,

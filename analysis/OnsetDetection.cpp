@@ -397,21 +397,21 @@ float maxValue (const std::vector<float>& v) noexcept
     return m;
 }
 
-// A mid- or high-band onset 45-80 ms after the band's onset before it rises out of a sound
-// that is still going when the band never fell 6 dB under that onset's peak in between, yet
+// A band's onset 40-80 ms after the band's onset before it rises out of a sound that is still
+// going when the band never fell 8 dB under that onset's peak in between, yet
 // rises 5 dB out of the gaps: what a shaker's grains do as they swell into their last and
 // loudest one. A stroke over a ringing sound can look the same, so the classifier decides
 // (ShakerGrains.h). The attacks of a flam or a roll lie closer; a closed hat is 30 dB down
 // after 70 ms. Takes the refined attack times, in time order.
 void markSwellsOfOneSound (std::vector<BandOnset>& bandOnsets, const FineEnvelopes& fine)
 {
-    constexpr double minSpacing = 0.045, maxSpacing = 0.08;
-    const float heldLevel = std::pow (10.0f, -6.0f / 20.0f), minRise = std::pow (10.0f, 5.0f / 20.0f);
+    constexpr double minSpacing = 0.04, maxSpacing = 0.07;
+    const float heldLevel = std::pow (10.0f, -8.0f / 20.0f), minRise = std::pow (10.0f, 5.0f / 20.0f);
     const BandOnset* previous[numDetectionBands] = {};
     for (BandOnset& b : bandOnsets)
     {
         const BandOnset* before = std::exchange (previous[b.band], &b);
-        if (b.band == 0 || before == nullptr)
+        if (before == nullptr)
             continue;
         const double t0 = before->timeSec, t = b.timeSec;
         if (t - t0 < minSpacing || t - t0 >= maxSpacing)
@@ -430,18 +430,17 @@ std::vector<Onset> groupBandOnsets (const std::vector<BandOnset>& bandOnsets)
     {
         const double t0 = bandOnsets[next].timeSec;
         Onset group;
-        group.swellOfOneSound = true;
         float best = -1.0f;
         size_t i = next;
         for (; i < bandOnsets.size() && bandOnsets[i].timeSec - t0 <= 0.025; ++i)
         {
             const BandOnset& m = bandOnsets[i];
-            group.swellOfOneSound = group.swellOfOneSound && m.swell;
             const int k = m.band;
             if (group.bandStrength[k] > 0.0f && group.bandStrength[k] >= m.strength)
                 continue;
             group.bandStrength[k] = m.strength;
             group.bandTime[k] = m.timeSec;
+            group.bandSwell[k] = m.swell;
             if (m.strength > best)
             {
                 best = m.strength;
@@ -487,6 +486,7 @@ std::vector<Onset> foldTrailingOnsets (const std::vector<Onset>& onsets, const F
                     {
                         last.bandStrength[k] = o.bandStrength[k];
                         last.bandTime[k] = o.bandTime[k];
+                        last.bandSwell[k] = o.bandSwell[k];
                     }
                 }
                 continue;

@@ -19,9 +19,9 @@ struct Onset
     float strength = 0.0f;                      // largest band strength in the group
     float bandStrength[3] = { 0.0f, 0.0f, 0.0f }; // low, mid, high; 0 where the band has none
     double bandTime[3] = { 0.0, 0.0, 0.0 };
-    // Every band of it rises out of the gaps of a sound that has not begun to die away since
-    // the onset 45-80 ms before: a shaker's last grain, or a stroke over a ringing sound.
-    bool swellOfOneSound = false;
+    // Per band: its onset rises out of the gaps of a sound that has not begun to die away since
+    // the band's onset 40-80 ms before (a shaker's last grain, or a stroke over a ringing sound).
+    bool bandSwell[3] = { false, false, false };
 };
 
 struct OnsetAnalysis

@@ -9,8 +9,6 @@ namespace
 // The shake's onset and the swell that ends it lie within this time of each other.
 constexpr double maxShakeSec = 0.09;
 
-// Onsets the k-NN must name a shaker for the loop to hold one: a stray vote is no shaker.
-constexpr int minShakerOnsets = 4;
 } // namespace
 
 bool loopHoldsAShaker (const std::vector<OnsetFeatures>& features) noexcept
@@ -20,9 +18,22 @@ bool loopHoldsAShaker (const std::vector<OnsetFeatures>& features) noexcept
            >= minShakerOnsets;
 }
 
-bool endsAShake (const std::vector<Onset>& onsets, size_t i, bool loopHoldsShaker) noexcept
+bool isSwellOfOneSound (const Onset& onset, bool oneDrum) noexcept
 {
-    return loopHoldsShaker && i > 0 && i < onsets.size() && onsets[i].swellOfOneSound
+    bool any = false, all = true;
+    for (int band = 0; band < 3; ++band)
+    {
+        if (! (onset.bandStrength[band] > 0.0f))
+            continue;
+        any = any || onset.bandSwell[band];
+        all = all && onset.bandSwell[band] && band > 0;
+    }
+    return oneDrum ? any : any && all;
+}
+
+bool endsAShake (const std::vector<Onset>& onsets, size_t i, bool loopHoldsShaker, bool oneDrum) noexcept
+{
+    return loopHoldsShaker && i > 0 && i < onsets.size() && isSwellOfOneSound (onsets[i], oneDrum)
            && onsets[i].time - onsets[i - 1].time <= maxShakeSec;
 }
 

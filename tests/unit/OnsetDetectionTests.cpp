@@ -181,6 +181,11 @@ int onsetsNear (const OnsetAnalysis& a, double t, double tolerance = 0.02)
                                 [&] (const Onset& o) { return std::abs (o.time - t) <= tolerance; });
 }
 
+bool swellsInABand (const Onset& o)
+{
+    return o.bandSwell[0] || o.bandSwell[1] || o.bandSwell[2];
+}
+
 void addNoise (std::vector<float>& x, float amplitude, std::uint64_t seed)
 {
     XorshiftRng rng { seed };
@@ -299,7 +304,7 @@ TEST (OnsetDetection, KeepsStrokesRisingOutOfARingingTail)
         EXPECT_EQ (onsetsNear (a, t, 0.005), 1) << t;
     EXPECT_EQ (a.onsets.size(), 12u);
     // a stroke, not the swell of the ringing sound: that one's attack lies 94 ms back
-    EXPECT_TRUE (std::none_of (a.onsets.begin(), a.onsets.end(), [] (const Onset& o) { return o.swellOfOneSound; }));
+    EXPECT_TRUE (std::none_of (a.onsets.begin(), a.onsets.end(), swellsInABand));
 }
 
 // Soft hats 50 ms into a 5 kHz ring (a cowbell struck after each kick) that is about as loud
@@ -576,8 +581,8 @@ TEST (OnsetDetection, AShakersLastGrainIsMarkedAsTheSwellOfOneSound)
     for (const Onset& o : a.onsets)
     {
         const bool atAShake = std::any_of (shakes.begin(), shakes.end(), [&] (double t) { return std::abs (o.time - t) <= 0.01; });
-        EXPECT_NE (atAShake, o.swellOfOneSound) << o.time;
-        swells += o.swellOfOneSound;
+        EXPECT_NE (atAShake, swellsInABand (o)) << o.time;
+        swells += swellsInABand (o);
     }
     EXPECT_GT (swells, 0);
 
@@ -586,5 +591,5 @@ TEST (OnsetDetection, AShakersLastGrainIsMarkedAsTheSwellOfOneSound)
         hats.push_back ({ 0.2 + 0.06 * i, Drum::Hat });
     const auto h = detectOnsets (render (hats, 2.0).data(), (int) (2.0 * rate), {});
     EXPECT_EQ (h.onsets.size(), hats.size());
-    EXPECT_TRUE (std::none_of (h.onsets.begin(), h.onsets.end(), [] (const Onset& o) { return o.swellOfOneSound; }));
+    EXPECT_TRUE (std::none_of (h.onsets.begin(), h.onsets.end(), swellsInABand));
 }

@@ -1,6 +1,10 @@
 #include "analysis/ShakerGrains.h"
 
+#include "analysis/AnalysisPipeline.h"
+#include "engine/DrumSynthVoice.h"
+#include "engine/FactoryPatches.h"
 #include "model/InstrumentTable.h"
+#include "training/SharedClassifier.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +18,7 @@ Onset onsetAt (double time, bool swell)
     o.time = time;
     o.strength = 1.0f;
     o.bandStrength[2] = 1.0f;
-    o.swellOfOneSound = swell;
+    o.bandSwell[2] = swell;
     return o;
 }
 
@@ -44,6 +48,37 @@ TEST (ShakerGrains, ASwellRightAfterAnOnsetEndsAShakeInALoopWithAShaker)
         const std::vector<Onset> onsets { onsetAt (1.0, false), onsetAt (1.0 + c.gapSec, c.swell) };
         EXPECT_EQ (endsAShake (onsets, 1, c.loopHoldsShaker), c.ends);
         EXPECT_FALSE (endsAShake (onsets, 0, c.loopHoldsShaker));
+    }
+}
+
+// In a mix every band that has an onset must swell and the low band have none (a kick struck
+// there keeps the onset); a stem holds one drum, so one band's swell is enough.
+TEST (ShakerGrains, AMixNeedsEveryBandToSwellAndAStemOne)
+{
+    struct Case
+    {
+        float strength[3];
+        bool swell[3];
+        bool inAMix, inAStem;
+    };
+    for (const Case& c : { Case { { 0, 0, 1 }, { false, false, true }, true, true },
+                           Case { { 0, 1, 1 }, { false, true, true }, true, true },
+                           Case { { 0, 1, 1 }, { false, false, true }, false, true },
+                           Case { { 1, 0, 1 }, { false, false, true }, false, true },
+                           Case { { 1, 0, 1 }, { true, false, true }, false, true },
+                           Case { { 0, 1, 1 }, { false, false, false }, false, false },
+                           Case { { 0, 0, 0 }, { false, false, false }, false, false } })
+    {
+        Onset o;
+        for (int band = 0; band < 3; ++band)
+        {
+            o.bandStrength[band] = c.strength[band];
+            o.bandSwell[band] = c.swell[band];
+        }
+        SCOPED_TRACE (testing::Message() << c.strength[0] << c.strength[1] << c.strength[2] << " " << c.swell[0]
+                                         << c.swell[1] << c.swell[2]);
+        EXPECT_EQ (isSwellOfOneSound (o, false), c.inAMix);
+        EXPECT_EQ (isSwellOfOneSound (o, true), c.inAStem);
     }
 }
 
@@ -77,7 +112,39 @@ TEST (ShakerGrains, FoldingKeepsOnsetsAndFeaturesInStep)
     ASSERT_EQ (features.size(), 5u);
     for (size_t i = 0; i < onsets.onsets.size(); ++i)
     {
-        EXPECT_FALSE (onsets.onsets[i].swellOfOneSound);
+        EXPECT_FALSE (onsets.onsets[i].bandSwell[2]);
         EXPECT_EQ (features[i].startSample, (int) (onsets.onsets[i].time * 44100.0));
+    }
+}
+
+// A stem of the factory shaker, sixteen shakes an eighth apart at 120 BPM: each shake is one
+// hit, whether the stem is named a shaker or left to the classifier (a stem has no kick or
+// cowbell struck with its shakes, so the stem's own swells are its shaker's).
+TEST (ShakerGrains, AStemOfShakesGivesOneHitAShake)
+{
+    const auto classifier = getSharedClassifier();
+    ASSERT_NE (classifier, nullptr);
+    constexpr double spacing = 0.25;
+    juce::AudioBuffer<float> audio (1, (int) (16 * spacing * 44100.0) + 22050);
+    audio.clear();
+    for (int k = 0; k < 16; ++k)
+    {
+        const auto shake = renderPatch (getFactoryPatch (Inst::Shaker), 44100.0, 11025, k % 2 == 0 ? 0.8f : 0.5f, 0.0f,
+                                        1.0f, 11u + (std::uint32_t) k);
+        const int start = (int) (k * spacing * 44100.0) + 2205;
+        for (size_t i = 0; i < shake.size(); ++i)
+            audio.addSample (0, start + (int) i, shake[i]);
+    }
+    for (int named : { (int) Inst::Shaker, (int) Inst::None })
+    {
+        SCOPED_TRACE (named);
+        AnalysisInput in;
+        Stem s;
+        s.audio = audio;
+        s.name = "shaker.wav";
+        s.inst = named;
+        in.stems.push_back (std::move (s));
+        const auto r = runAnalysisPipeline (in, AnalysisOptions {}, *classifier, {}, {}, 1);
+        EXPECT_EQ (r.hits.size(), 16u);
     }
 }
