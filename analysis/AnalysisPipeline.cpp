@@ -381,6 +381,7 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
             if (! reportPipelineProgress (progress, 0.35f, "Building templates"))
                 return makeCancelledAnalysisResult (result);
             buildTemplates (mono, referenceAudio, onsets, candidates, result, separation);
+            dropTwinTemplates (separation, candidates, result);
 
             if (separation.numTemplates() >= 2)
             {

@@ -215,6 +215,45 @@ void buildTemplates (const std::vector<float>& mono, const std::vector<TemplateA
     }
 }
 
+void dropTwinTemplates (TemplateSeparation& s, const CandidateLists& candidates, AnalysisResult& result)
+{
+    const int K = s.numTemplates();
+    std::vector<bool> drop ((size_t) K, false);
+    for (int a = 0; a < K; ++a)
+        for (int b = a + 1; b < K; ++b)
+        {
+            const int ca = s.templateClasses[(size_t) a], cb = s.templateClasses[(size_t) b];
+            if (drop[(size_t) a] || drop[(size_t) b] || result.hasReference[ca] || result.hasReference[cb])
+                continue;
+            const size_t na = candidates[(size_t) ca].size(), nb = candidates[(size_t) cb].size();
+            if (na == nb)
+                continue;
+            double cosine = 0.0; // the spectra have unit length
+            for (int band = 0; band < s.numBands; ++band)
+                cosine += (double) s.templateSpectra[(size_t) a][(size_t) band] * s.templateSpectra[(size_t) b][(size_t) band];
+            if (cosine >= twinTemplateSimilarity)
+                drop[(size_t) (na < nb ? a : b)] = true;
+        }
+
+    std::vector<int> classes;
+    std::vector<std::vector<float>> spectra;
+    std::fill (std::begin (s.componentIndex), std::end (s.componentIndex), -1);
+    for (int k = 0; k < K; ++k)
+    {
+        const int c = s.templateClasses[(size_t) k];
+        if (drop[(size_t) k])
+        {
+            result.templateSource[c] = 0;
+            continue;
+        }
+        s.componentIndex[c] = (int) classes.size();
+        classes.push_back (c);
+        spectra.push_back (std::move (s.templateSpectra[(size_t) k]));
+    }
+    s.templateClasses = std::move (classes);
+    s.templateSpectra = std::move (spectra);
+}
+
 void separateInstruments (TemplateSeparation& s)
 {
     const int B = s.numBands;

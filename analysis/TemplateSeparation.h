@@ -66,6 +66,17 @@ void buildTemplates (const std::vector<float>& mono, const std::vector<TemplateA
                      const OnsetAnalysis& onsets, const CandidateLists& candidates, AnalysisResult& result,
                      TemplateSeparation& separation);
 
+// Two templates at least this alike (the cosine of their spectra) are one sound.
+constexpr float twinTemplateSimilarity = 0.95f;
+
+// One sound the k-NN split between two names (kicks named kick and Tom Mid, shakes named shaker
+// and tambourine) gives two templates alike, and every stroke then a second hit from the other
+// name's stream. Of each such pair the name with fewer candidate onsets loses its template (its
+// own onsets keep their name); a template from a reference one-shot, and a pair with as many
+// candidates each, stay. Measured: factory round trip micro-F 0.697 to 0.715 (each kit left
+// out of the training: 0.693 to 0.710), held-out recorded kits 0.619 to 0.621, ride and toms up.
+void dropTwinTemplates (TemplateSeparation& separation, const CandidateLists& candidates, AnalysisResult& result);
+
 // "Separating instruments (NMF)": needs at least two templates.
 void separateInstruments (TemplateSeparation& separation);
 
