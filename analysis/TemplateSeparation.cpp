@@ -77,6 +77,11 @@ std::vector<float> overlapWindowSum (int numFrames, int numSamples)
 }
 } // namespace
 
+namespace
+{
+bool isDarbukaStroke (int inst) noexcept { return inst == Inst::Tek || inst == Inst::Doum; }
+} // namespace
+
 TemplateSeparation::TemplateSeparation()
 {
     std::fill (std::begin (componentIndex), std::end (componentIndex), -1);
@@ -190,6 +195,8 @@ void buildTemplates (const std::vector<float>& mono, const std::vector<TemplateA
             for (int b = 0; b < B; ++b)
                 sum[(size_t) b] += frame[(size_t) b];
         }
+        if (! fromReference && isDarbukaStroke (c) && (int) candidates[(size_t) c].size() < minDarbukaCandidates)
+            continue;
         if (! fromReference)
         {
             for (int index : candidates[(size_t) c])

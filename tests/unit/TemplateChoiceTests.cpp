@@ -1,5 +1,6 @@
 #include "analysis/TemplateSeparation.h"
 
+#include "dsp/XorshiftRng.h"
 #include "model/InstrumentTable.h"
 
 #include <gtest/gtest.h>
@@ -76,5 +77,45 @@ TEST (TwinTemplates, EvenPairsAndReferenceTemplatesStay)
         result.hasReference[Inst::Tamb] = true;
         dropTwinTemplates (s, candidatesOf ({ { Inst::Shaker, 6 } }), result);
         EXPECT_EQ (s.numTemplates(), 2);
+    }
+}
+
+// A Tek named at two onsets is a hat taken for a darbuka stroke: no template. A Doum named at
+// three, a closed hat at one, and a Tek the user gave a reference one-shot for get theirs.
+TEST (DarbukaTemplates, ADarbukaNamedAtFewerThanThreeOnsetsGetsNoTemplate)
+{
+    XorshiftRng rng { 3 };
+    std::vector<float> mono (44100 * 2, 0.0f);
+    OnsetAnalysis onsets;
+    for (int k = 0; k < 8; ++k)
+    {
+        const int start = 4410 + k * 10000;
+        for (int i = 0; i < 4000; ++i)
+            mono[(size_t) (start + i)] = (2.0f * rng.nextFloat() - 1.0f) * std::exp (-i / 800.0f);
+        Onset o;
+        o.time = start / 44100.0;
+        onsets.onsets.push_back (o);
+    }
+    CandidateLists candidates;
+    candidates[Inst::Tek] = { 0, 1 };
+    candidates[Inst::Doum] = { 2, 3, 4 };
+    candidates[Inst::HatC] = { 5 };
+    {
+        TemplateSeparation s;
+        AnalysisResult result;
+        buildTemplates (mono, {}, onsets, candidates, result, s);
+        EXPECT_EQ (s.componentIndex[Inst::Tek], -1);
+        EXPECT_GE (s.componentIndex[Inst::Doum], 0);
+        EXPECT_GE (s.componentIndex[Inst::HatC], 0);
+    }
+    {
+        TemplateSeparation s;
+        AnalysisResult result;
+        result.hasReference[Inst::Tek] = true;
+        std::vector<float> oneShot (8192, 0.0f);
+        for (int i = 0; i < 4000; ++i)
+            oneShot[(size_t) (200 + i)] = 0.9f * (2.0f * rng.nextFloat() - 1.0f) * std::exp (-i / 600.0f);
+        buildTemplates (mono, { TemplateAudio { Inst::Tek, oneShot } }, onsets, candidates, result, s);
+        EXPECT_GE (s.componentIndex[Inst::Tek], 0);
     }
 }
