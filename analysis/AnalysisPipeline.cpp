@@ -2,6 +2,7 @@
 
 #include "dsp/DspRoutines.h"
 #include "analysis/CutOffCymbal.h"
+#include "analysis/DarbukaStrokes.h"
 #include "analysis/HitClassification.h"
 #include "analysis/HitFeatures.h"
 #include "analysis/OnsetDetection.h"
@@ -402,6 +403,7 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
             return makeCancelledAnalysisResult (result);
         // After the templates: they are built from each onset's own vote, the hits from the group's.
         nameSoundGroups (onsetFeatures, classifier);
+        nameDarbukaStrokesOnlyInNumbers (onsetFeatures);
         hits = classifyOnsets (mono, onsets, onsetFeatures, classifier, separation, result, numThreads);
     }
     applyUserCorrections (hits, classifier, userExamples);

@@ -317,9 +317,14 @@ KnnResult KnnClassifier::classify (const FeatureVector& features) const
     const float rawNovelty = (nearest - 1.6f * distanceScale) / (3.0f * distanceScale);
     r.novelty = std::isnan (rawNovelty) ? 1.0f : std::clamp (rawNovelty, 0.0f, 1.0f);
 
-    const float margin = std::clamp (0.45f * (r.bestScore - r.secondScore) + 0.55f * r.bestScore, 0.0f, 1.0f);
-    r.confidence = (1.0f - 0.85f * r.novelty) * margin;
+    r.confidence = knnConfidence (r.bestScore, r.secondScore, r.novelty);
     return r;
+}
+
+float knnConfidence (float bestScore, float secondScore, float novelty) noexcept
+{
+    const float margin = std::clamp (0.45f * (bestScore - secondScore) + 0.55f * bestScore, 0.0f, 1.0f);
+    return (1.0f - 0.85f * novelty) * margin;
 }
 
 bool KnnClassifier::operator== (const KnnClassifier& other) const noexcept

@@ -25,6 +25,10 @@ struct KnnResult
     float confidence = 0.0f;          // 0..1
 };
 
+// The confidence of a vote: its margin (0.45 of the lead over the runner-up plus 0.55 of the best
+// share) less as the hit lies far from every example (novelty 0..1).
+float knnConfidence (float bestScore, float secondScore, float novelty) noexcept;
+
 // Per-slot weights of the distance, in slot order; built once per process.
 const FeatureArray& getFeatureWeights();
 

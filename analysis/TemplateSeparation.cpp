@@ -1,5 +1,6 @@
 #include "analysis/TemplateSeparation.h"
 
+#include "analysis/DarbukaStrokes.h"
 #include "analysis/Nmf.h"
 #include "analysis/ParallelWork.h"
 #include "dsp/RealFft.h"
@@ -75,11 +76,6 @@ std::vector<float> overlapWindowSum (int numFrames, int numSamples)
     }
     return sum;
 }
-} // namespace
-
-namespace
-{
-bool isDarbukaStroke (int inst) noexcept { return inst == Inst::Tek || inst == Inst::Doum; }
 } // namespace
 
 TemplateSeparation::TemplateSeparation()
@@ -195,7 +191,7 @@ void buildTemplates (const std::vector<float>& mono, const std::vector<TemplateA
             for (int b = 0; b < B; ++b)
                 sum[(size_t) b] += frame[(size_t) b];
         }
-        if (! fromReference && isDarbukaStroke (c) && (int) candidates[(size_t) c].size() < minDarbukaCandidates)
+        if (! fromReference && isDarbukaStroke (c) && (int) candidates[(size_t) c].size() < minDarbukaOnsets)
             continue;
         if (! fromReference)
         {

@@ -60,17 +60,12 @@ void normaliseL2 (std::vector<float>& values);
 // before the start; the last index when no sample gets there).
 int referenceAttackStart (const std::vector<float>& samples) noexcept;
 
-// A darbuka plays its strokes in numbers, so a loop that holds one has its tek or doum named
-// surely at several onsets. A Tek or Doum template from fewer candidate onsets than this is a
-// hat or a kick the k-NN took for a darbuka stroke, and its stream put a stroke on every kick
-// and clap: such a template is not built (the onsets keep their own name). Measured: factory
-// round trip micro-F 0.715 to 0.721, Tek named in loops without one 848 to 621 times, every
-// real tek and doum still found; held-out recorded kits 0.621 to 0.624 (the same on two other
-// training seeds).
-constexpr int minDarbukaCandidates = 3;
-
 // "Building templates": the mix spectrogram and every instrument's template. Writes
-// templateSource of the result.
+// templateSource of the result. A Tek or Doum template from fewer candidate onsets than
+// minDarbukaOnsets (DarbukaStrokes.h) is a hat or a kick the k-NN took for a darbuka stroke,
+// and its stream put a stroke on every kick and clap: it is not built. Measured: factory round
+// trip micro-F 0.715 to 0.721, Tek named in loops without one 848 to 621 times, every real tek
+// and doum still found; held-out recorded kits 0.621 to 0.624 (the same on two other seeds).
 void buildTemplates (const std::vector<float>& mono, const std::vector<TemplateAudio>& references,
                      const OnsetAnalysis& onsets, const CandidateLists& candidates, AnalysisResult& result,
                      TemplateSeparation& separation);

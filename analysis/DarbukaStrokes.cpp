@@ -1,0 +1,46 @@
+#include "analysis/DarbukaStrokes.h"
+
+#include "model/InstrumentTable.h"
+
+#include <utility>
+
+bool isDarbukaStroke (int inst) noexcept { return inst == Inst::Tek || inst == Inst::Doum; }
+
+void nameWithoutDarbuka (KnnResult& knn) noexcept
+{
+    int best = -1, second = -1;
+    for (int c = 0; c < Inst::Other; ++c)
+    {
+        if (isDarbukaStroke (c) || ! (knn.score[c] > 0.0f))
+            continue;
+        if (best < 0 || knn.score[c] > knn.score[best])
+        {
+            second = best;
+            best = c;
+        }
+        else if (second < 0 || knn.score[c] > knn.score[second])
+            second = c;
+    }
+    if (best < 0)
+        return;
+    knn.second = knn.best;
+    knn.secondScore = knn.bestScore;
+    knn.best = best;
+    knn.bestScore = knn.score[best];
+    knn.confidence = knnConfidence (knn.bestScore, second < 0 ? 0.0f : knn.score[second], knn.novelty);
+}
+
+void nameDarbukaStrokesOnlyInNumbers (std::vector<OnsetFeatures>& onsetFeatures)
+{
+    for (const int stroke : { (int) Inst::Tek, (int) Inst::Doum })
+    {
+        int sure = 0;
+        for (const auto& f : onsetFeatures)
+            sure += f.knn.best == stroke && f.knn.confidence >= sureDarbukaConfidence;
+        if (sure >= minDarbukaOnsets)
+            continue;
+        for (auto& f : onsetFeatures)
+            if (f.knn.best == stroke)
+                nameWithoutDarbuka (f.knn);
+    }
+}

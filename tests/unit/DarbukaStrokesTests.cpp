@@ -1,0 +1,64 @@
+#include "analysis/DarbukaStrokes.h"
+
+#include "analysis/KnnClassifier.h"
+#include "model/InstrumentTable.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+OnsetFeatures votedFor (std::vector<std::pair<int, float>> shares, float confidence)
+{
+    OnsetFeatures f;
+    for (const auto& [c, share] : shares)
+        f.knn.score[c] = share;
+    f.knn.best = shares[0].first;
+    f.knn.bestScore = shares[0].second;
+    f.knn.second = shares.size() > 1 ? shares[1].first : Inst::Other;
+    f.knn.secondScore = shares.size() > 1 ? shares[1].second : 0.0f;
+    f.knn.novelty = 0.2f;
+    f.knn.confidence = confidence;
+    return f;
+}
+} // namespace
+
+// Without the darbuka's share the best other instrument leads: a Tek over a closed hat and a
+// Doum becomes the hat, as sure as its lead over the next other instrument (the rim), and the Tek
+// is its runner-up. A vote with no other share stays as it was.
+TEST (DarbukaStrokes, WithoutTheDarbukaTheBestOtherInstrumentLeads)
+{
+    auto f = votedFor ({ { Inst::Tek, 0.5f }, { Inst::Doum, 0.25f }, { Inst::HatC, 0.15f }, { Inst::Rim, 0.1f } }, 0.4f);
+    nameWithoutDarbuka (f.knn);
+    EXPECT_EQ (f.knn.best, Inst::HatC);
+    EXPECT_FLOAT_EQ (f.knn.bestScore, 0.15f);
+    EXPECT_EQ (f.knn.second, Inst::Tek);
+    EXPECT_FLOAT_EQ (f.knn.secondScore, 0.5f);
+    EXPECT_FLOAT_EQ (f.knn.confidence, knnConfidence (0.15f, 0.1f, 0.2f));
+
+    auto alone = votedFor ({ { Inst::Doum, 1.0f } }, 0.9f);
+    nameWithoutDarbuka (alone.knn);
+    EXPECT_EQ (alone.knn.best, Inst::Doum);
+    EXPECT_FLOAT_EQ (alone.knn.confidence, 0.9f);
+}
+
+// Two sure Teks and an unsure one are no darbuka: all three take the other name. Three sure Doums
+// are one, and every Doum keeps its name, the unsure one too.
+TEST (DarbukaStrokes, ALoopHoldsADarbukaStrokeOnlyAtThreeSureOnsets)
+{
+    std::vector<OnsetFeatures> onsets;
+    for (int i = 0; i < 2; ++i)
+        onsets.push_back (votedFor ({ { Inst::Tek, 0.7f }, { Inst::HatC, 0.3f } }, 0.6f));
+    onsets.push_back (votedFor ({ { Inst::Tek, 0.5f }, { Inst::Clap, 0.5f } }, 0.3f));
+    for (int i = 0; i < 3; ++i)
+        onsets.push_back (votedFor ({ { Inst::Doum, 0.8f }, { Inst::TomL, 0.2f } }, 0.7f));
+    onsets.push_back (votedFor ({ { Inst::Doum, 0.4f }, { Inst::Kick, 0.35f }, { Inst::TomL, 0.25f } }, 0.2f));
+    onsets.push_back (votedFor ({ { Inst::Kick, 0.9f }, { Inst::Doum, 0.1f } }, 0.8f));
+
+    nameDarbukaStrokesOnlyInNumbers (onsets);
+    const std::vector<int> named { Inst::HatC, Inst::HatC, Inst::Clap, Inst::Doum, Inst::Doum, Inst::Doum, Inst::Doum, Inst::Kick };
+    for (size_t i = 0; i < onsets.size(); ++i)
+        EXPECT_EQ (onsets[i].knn.best, named[i]) << i;
+    EXPECT_EQ (onsets[0].knn.second, Inst::Tek);
+}
