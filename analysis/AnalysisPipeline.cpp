@@ -136,6 +136,7 @@ std::vector<AnalysisHit> analyseStem (const std::vector<float>& s, int stemInst,
     onsetCount += (int) onsets.onsets.size();
 
     std::vector<AnalysisHit> hits (onsets.onsets.size());
+    std::vector<KnnResult> votes (hits.size());
     parallelFor ((int) hits.size(), numThreads, [&] (int i) {
         const auto& onset = onsets.onsets[(size_t) i];
         const OnsetWindow w = onsetWindow (onsets.onsets, (size_t) i);
@@ -144,6 +145,7 @@ std::vector<AnalysisHit> analyseStem (const std::vector<float>& s, int stemInst,
         hit.onsetStrength = onset.strength;
         hit.features = extractFeatures (*split, w.start, w.length);
         const KnnResult knn = classifier.classify (hit.features);
+        votes[(size_t) i] = knn;
         if (stemInst == Inst::None)
         {
             hit.suggestion = knn.best;
@@ -161,6 +163,19 @@ std::vector<AnalysisHit> analyseStem (const std::vector<float>& s, int stemInst,
         hit.onsetScore = 1.0f;
         hit.level = hitLevelFromLevels (measureOnsetLevels (s.data(), (int) s.size(), w.start));
     });
+
+    if (stemInst == Inst::None)
+    {
+        nameDarbukaStrokesOnlyInNumbers (votes);
+        for (size_t i = 0; i < hits.size(); ++i)
+            if (votes[i].best != hits[i].suggestion)
+            {
+                hits[i].suggestion = votes[i].best;
+                hits[i].confidence = calibratedConfidence (votes[i].confidence);
+                hits[i].runnerUp = votes[i].second;
+                hits[i].runnerUpScore = votes[i].secondScore;
+            }
+    }
 
     // The stem's last stroke, cut off by the end of the audio while its high band still builds
     // up, is a crash, whatever the k-NN made of what is left of it.

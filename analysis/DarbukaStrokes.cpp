@@ -30,17 +30,31 @@ void nameWithoutDarbuka (KnnResult& knn) noexcept
     knn.confidence = knnConfidence (knn.bestScore, second < 0 ? 0.0f : knn.score[second], knn.novelty);
 }
 
-void nameDarbukaStrokesOnlyInNumbers (std::vector<OnsetFeatures>& onsetFeatures)
+namespace
+{
+template <typename Items, typename VoteOf>
+void nameOnlyInNumbers (Items& items, VoteOf voteOf)
 {
     for (const int stroke : { (int) Inst::Tek, (int) Inst::Doum })
     {
         int sure = 0;
-        for (const auto& f : onsetFeatures)
-            sure += f.knn.best == stroke && f.knn.confidence >= sureDarbukaConfidence;
+        for (auto& item : items)
+            sure += voteOf (item).best == stroke && voteOf (item).confidence >= sureDarbukaConfidence;
         if (sure >= minDarbukaOnsets)
             continue;
-        for (auto& f : onsetFeatures)
-            if (f.knn.best == stroke)
-                nameWithoutDarbuka (f.knn);
+        for (auto& item : items)
+            if (voteOf (item).best == stroke)
+                nameWithoutDarbuka (voteOf (item));
     }
+}
+} // namespace
+
+void nameDarbukaStrokesOnlyInNumbers (std::vector<OnsetFeatures>& onsetFeatures)
+{
+    nameOnlyInNumbers (onsetFeatures, [] (OnsetFeatures& f) -> KnnResult& { return f.knn; });
+}
+
+void nameDarbukaStrokesOnlyInNumbers (std::vector<KnnResult>& votes)
+{
+    nameOnlyInNumbers (votes, [] (KnnResult& k) -> KnnResult& { return k; });
 }

@@ -28,3 +28,8 @@ void nameWithoutDarbuka (KnnResult& knn) noexcept;
 // darbuka 621 and 326 to 283 and 71 times; the real ones are still found 0.99 and 0.91 of the
 // time (doum 0.95 before: a fill's few strokes now read as the tom they resemble).
 void nameDarbukaStrokesOnlyInNumbers (std::vector<OnsetFeatures>& onsetFeatures);
+
+// The same for the votes of a stem's onsets, classified one by one (a stem left to the
+// classifier). Measured on the recorded kits' loops as unnamed stems, one file per drum:
+// held-out micro-F 0.690 to 0.718, kick 0.705 to 0.832, flagged 14.0 % to 16.3 %.
+void nameDarbukaStrokesOnlyInNumbers (std::vector<KnnResult>& votes);

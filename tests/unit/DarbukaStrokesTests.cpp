@@ -44,7 +44,7 @@ TEST (DarbukaStrokes, WithoutTheDarbukaTheBestOtherInstrumentLeads)
 }
 
 // Two sure Teks and an unsure one are no darbuka: all three take the other name. Three sure Doums
-// are one, and every Doum keeps its name, the unsure one too.
+// are one, and every Doum keeps its name, the unsure one too; in a loop or a stem alike.
 TEST (DarbukaStrokes, ALoopHoldsADarbukaStrokeOnlyAtThreeSureOnsets)
 {
     std::vector<OnsetFeatures> onsets;
@@ -56,9 +56,17 @@ TEST (DarbukaStrokes, ALoopHoldsADarbukaStrokeOnlyAtThreeSureOnsets)
     onsets.push_back (votedFor ({ { Inst::Doum, 0.4f }, { Inst::Kick, 0.35f }, { Inst::TomL, 0.25f } }, 0.2f));
     onsets.push_back (votedFor ({ { Inst::Kick, 0.9f }, { Inst::Doum, 0.1f } }, 0.8f));
 
+    std::vector<KnnResult> stemVotes; // a stem's onsets, classified one by one, go the same way
+    for (const auto& f : onsets)
+        stemVotes.push_back (f.knn);
+
     nameDarbukaStrokesOnlyInNumbers (onsets);
+    nameDarbukaStrokesOnlyInNumbers (stemVotes);
     const std::vector<int> named { Inst::HatC, Inst::HatC, Inst::Clap, Inst::Doum, Inst::Doum, Inst::Doum, Inst::Doum, Inst::Kick };
     for (size_t i = 0; i < onsets.size(); ++i)
+    {
         EXPECT_EQ (onsets[i].knn.best, named[i]) << i;
+        EXPECT_EQ (stemVotes[i].best, named[i]) << i;
+    }
     EXPECT_EQ (onsets[0].knn.second, Inst::Tek);
 }
