@@ -42,7 +42,7 @@ make_kit() {
   [ -f "$out/kits/$name.done" ] && return 0
   local mid="$out/render/kit-$program.mid"
   for rate in 44100 48000; do
-    fluidsynth -ni -q -g 0.5 -R 0 -C 0 -r "$rate" -O float -T wav -F "$out/render/$name-$rate.wav" "$font" "$mid" >/dev/null
+    render_font "$font" "$mid" "$rate" "$out/render/$name-$rate.wav"
   done
   local ok=0
   "$build/bench/make_drum_eval_set" kit "$out" "$name" || ok=$?

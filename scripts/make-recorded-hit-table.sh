@@ -41,8 +41,7 @@ mkdir -p "$work/render" "$work/oneshots"
 one_kit() {
   local name="$1" font="$2" program="$3"
   [ -f "$work/oneshots/$name.txt" ] && return 0
-  fluidsynth -ni -q -g 0.5 -R 0 -C 0 -r 44100 -O float -T wav -F "$work/render/$name-44100.wav" \
-    "$font" "$work/render/kit-$program.mid" >/dev/null
+  render_font "$font" "$work/render/kit-$program.mid" 44100 "$work/render/$name-44100.wav"
   local ok=0
   "$build/bench/make_drum_eval_set" oneshots "$work" "$name" >/dev/null || ok=$?
   rm -f "$work/render/$name-44100.wav"

@@ -12,6 +12,12 @@ build_bench_targets() {
   cmake --build "$build" -j4 --target "$@"
 }
 
+# Renders MIDI file $2 through sound font $1 at rate $3 into the 32-bit float WAV $4: dry (no
+# reverb or chorus), at half gain, as every one-shot the evaluation and the table measure.
+render_font() {
+  fluidsynth -ni -q -g 0.5 -R 0 -C 0 -r "$3" -O float -T wav -F "$4" "$1" "$2" >/dev/null
+}
+
 # The drum programs (bank 128) a sound font holds, one "program name" a line.
 drum_programs() {
   printf 'inst 1\n' | fluidsynth -n -a file -o audio.file.name=/dev/null "$1" 2>/dev/null \
