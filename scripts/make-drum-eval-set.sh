@@ -50,7 +50,7 @@ make_kit() {
   [ "$ok" -eq 0 ] && touch "$out/kits/$name.done"
   return "$ok"
 }
-export -f make_kit
+export -f make_kit render_font
 export out build
 
 list="$out/kits/list.txt"

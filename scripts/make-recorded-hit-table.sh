@@ -47,7 +47,7 @@ one_kit() {
   rm -f "$work/render/$name-44100.wav"
   return "$ok"
 }
-export -f one_kit
+export -f one_kit render_font
 export work build
 
 list="$work/kits.txt"
