@@ -2,6 +2,7 @@
 
 #include "analysis/BandFilter.h"
 #include "analysis/CutOffCymbal.h"
+#include "analysis/ShakerGrains.h"
 #include "dsp/DspRoutines.h"
 #include "analysis/HitFeatures.h"
 #include "analysis/ParallelWork.h"
@@ -547,7 +548,8 @@ void dropSnaresWithoutBody (const std::vector<float>& mono, const OnsetAnalysis&
 
 // The loop's last onset, cut off by the end of the audio while its high band still builds up,
 // is a crash: its own class turns into one, and a snare struck with it (a clap or rim click is
-// how the k-NN hears the pair) stays where its body shows.
+// how the k-NN hears the pair) stays where its body shows. A shake swells into its last grain
+// as a crash's wash does, so in a loop that holds a shaker an onset heard as one stays one.
 void nameCutOffCrash (const std::vector<float>& mono, const OnsetAnalysis& onsets,
                       const std::vector<OnsetFeatures>& onsetFeatures, std::vector<HitJob>& jobs,
                       std::vector<AnalysisHit>& hits)
@@ -560,6 +562,8 @@ void nameCutOffCrash (const std::vector<float>& mono, const OnsetAnalysis& onset
         if (onsets.onsets[(size_t) i].time > onsets.onsets[(size_t) last].time)
             last = i;
     const auto& of = onsetFeatures[(size_t) last];
+    if (of.knn.best == Inst::Shaker && loopHoldsAShaker (onsetFeatures))
+        return;
     if (! isCutOffCymbal (measureCutOffBuildUpDb (mono, of.startSample)))
         return;
 

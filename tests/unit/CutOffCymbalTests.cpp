@@ -1,6 +1,11 @@
 #include "analysis/CutOffCymbal.h"
 
+#include "analysis/AnalysisPipeline.h"
 #include "dsp/XorshiftRng.h"
+#include "engine/DrumSynthVoice.h"
+#include "engine/FactoryPatches.h"
+#include "model/InstrumentTable.h"
+#include "training/SharedClassifier.h"
 
 #include <gtest/gtest.h>
 
@@ -86,4 +91,35 @@ TEST (CutOffCymbal, ACrashCutOffByTheEndIsToldFromShortSounds)
     EXPECT_FALSE (isCutOffCymbal (std::nanf ("")));
     // silence cut off: no build-up to speak of
     EXPECT_FALSE (isCutOffCymbal (measureCutOffBuildUpDb (std::vector<float> (strike + 4410, 0.0f), strike)));
+}
+
+// A shake swells too: a bar of factory shakes on every sixteenth at 112 BPM, with a kick under two
+// of them, whose audio ends a sixteenth after the last shake keeps that shake a shaker, where
+// it used to turn into a crash. Measured on every factory groove through every factory kit:
+// 54 shakes named a crash before.
+TEST (CutOffCymbal, AShakeCutOffByTheEndOfALoopOfShakesStaysAShaker)
+{
+    const auto classifier = getSharedClassifier();
+    ASSERT_NE (classifier, nullptr);
+    const int sixteenth = (int) std::lround (60.0 / 112.0 / 4.0 * rate);
+    juce::AudioBuffer<float> audio (1, 16 * sixteenth);
+    audio.clear();
+    const auto add = [&] (int inst, int step, float velocity) {
+        const auto hit = renderPatch (getFactoryPatch (inst), rate, 22050, velocity, 0.0f, 1.0f, 7u + (std::uint32_t) step);
+        for (int i = 0; i < (int) hit.size() && step * sixteenth + i < audio.getNumSamples(); ++i)
+            audio.addSample (0, step * sixteenth + i, hit[(size_t) i]);
+    };
+    for (int step = 0; step < 16; ++step)
+        add (Inst::Shaker, step, step % 4 == 0 ? 0.5f : 0.3f);
+    add (Inst::Kick, 0, 0.9f);
+    add (Inst::Kick, 10, 0.65f);
+
+    AnalysisInput in;
+    in.mix = audio;
+    const auto r = runAnalysisPipeline (in, AnalysisOptions {}, *classifier, {}, {}, 1);
+    ASSERT_FALSE (r.hits.empty());
+    for (const auto& h : r.hits)
+        EXPECT_NE (h.suggestion, (int) Inst::Crash) << h.time;
+    EXPECT_NEAR (r.hits.back().time, 15.0 * sixteenth / rate, 0.02);
+    EXPECT_EQ (r.hits.back().suggestion, (int) Inst::Shaker);
 }
