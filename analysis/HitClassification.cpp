@@ -487,9 +487,19 @@ bool streamHoldsItsClass (const KnnResult& stream, int inst) noexcept
     return inst == Inst::HatC && ! cymbalWash;
 }
 
-bool streamNamesAnotherInstrument (const KnnResult& stream, int inst) noexcept
+InstrumentSet findInstrumentsLeadingAnOnset (const std::vector<OnsetFeatures>& features) noexcept
 {
-    if (! isTrainedInst (inst) || stream.best == inst || ! isTrainedInst (stream.best))
+    InstrumentSet leading {};
+    for (const auto& of : features)
+        if (isTrainedInst (of.knn.best))
+            leading[(size_t) of.knn.best] = true;
+    return leading;
+}
+
+bool streamNamesAnotherInstrument (const KnnResult& stream, int inst, const InstrumentSet& leadingInLoop) noexcept
+{
+    if (! isTrainedInst (inst) || stream.best == inst || ! isTrainedInst (stream.best)
+        || ! leadingInLoop[(size_t) stream.best])
         return false;
     // Written so that a non-finite vote names nothing.
     return stream.confidence > 0.65f && stream.score[inst] < 0.2f;
@@ -744,6 +754,8 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     fillCoincidentHits (hatJobs, Inst::HatC, hatUnder);
     fillCoincidentHits (snareJobs, Inst::Snare, snareUnder);
 
+    const InstrumentSet leadingInLoop = findInstrumentsLeadingAnOnset (onsetFeatures);
+
     // Hits of other instruments: classified again on their own stream. A stream's band split
     // is built only when a hit needs it and dropped once that stream's hits are done.
     parallelFor (s.numTemplates(), numThreads, [&] (int k) {
@@ -759,7 +771,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
             auto& hit = hits[j];
             hit.features = extractFeatures (*split, of.startSample, of.length);
             const KnnResult r = classifier.classify (hit.features);
-            if (streamNamesAnotherInstrument (r, c))
+            if (streamNamesAnotherInstrument (r, c, leadingInLoop))
             {
                 hit.suggestion = r.best;
                 hit.confidence = calibratedConfidence (r.confidence * 0.8f);

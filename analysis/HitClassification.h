@@ -10,6 +10,7 @@
 #include "analysis/OnsetLevels.h"
 #include "analysis/TemplateSeparation.h"
 
+#include <array>
 #include <vector>
 
 struct LevelBand
@@ -38,10 +39,17 @@ float measureHitLevel (int inst, const std::vector<float>& signal, int startSamp
 // like a ride's, crash's or open hat's wash.
 bool streamHoldsItsClass (const KnnResult& stream, int inst) noexcept;
 
+// The instruments the k-NN names as the leading drum of at least one of the loop's onsets.
+using InstrumentSet = std::array<bool, numInstruments>;
+InstrumentSet findInstrumentsLeadingAnOnset (const std::vector<OnsetFeatures>& features) noexcept;
+
 // Whether a template's stream, classified on its own at an onset, is heard surely as another
-// instrument (a confident vote for it, next to none for the template's): the hit is then that
-// instrument's, not dropped. A template often takes the share of a drum that has none of its own.
-bool streamNamesAnotherInstrument (const KnnResult& stream, int inst) noexcept;
+// instrument (a confident vote for it, next to none for the template's) that leads some onset
+// of the loop: the hit is then that instrument's, not dropped. A template often takes the share
+// of a drum that has none of its own; a drum the loop never plays on its own or on top is the
+// stream's leftover of the drums it was built beside (a snare's stream under a clap heard as a
+// conga), not a drum of its own.
+bool streamNamesAnotherInstrument (const KnnResult& stream, int inst, const InstrumentSet& leadingInLoop) noexcept;
 
 // The confidence a hit reports, from the k-NN confidence of its class. The vote's confidence
 // is a product of margin and novelty that falls fast: among twenty instruments a hit with a

@@ -1088,16 +1088,27 @@ TEST (HitClassification, AStreamWithoutAnyNeighbourOfItsClassHoldsNoStroke)
     EXPECT_FALSE (streamHoldsItsClass (poisoned, Inst::Snare)) << "a non-finite share is no vote";
 }
 
-// A template's stream heard surely as another drum gives that drum's hit. Measured without this
-// rule: on the recorded kits no rule was tuned on (recorded_drum_eval, held-out mean over the
-// FluidR3 and TimGM6mb kits) micro-F moves by at most .001 over three training seeds (2026, 11,
-// 12); on the factory kits' round trip with each kit left out of the training it falls from .658
-// to .649. It stays for the product's own kits.
+// A template's stream heard surely as another drum gives that drum's hit, where that drum leads
+// some onset of the loop. Measured without this rule: on the recorded kits no rule was tuned on
+// (recorded_drum_eval, held-out mean over the FluidR3 and TimGM6mb kits) micro-F moves by at
+// most .001 over three training seeds (2026, 11, 12); on the factory kits' round trip with each
+// kit left out of the training it falls from .658 to .649. It stays for the product's own kits.
+// Asking that the drum lead an onset: held-out micro-F .639/.633/.623 -> .641/.634/.624 over
+// those seeds, the round trip .733 -> .736 (each kit left out: .728 -> .731), Tek named in
+// loops without a darbuka 283 -> 255.
 TEST (HitClassification, AStreamHeardSurelyAsAnotherDrumNamesThatDrum)
 {
     const auto knn = [] (int best, float confidence, int own, float ownScore) {
         return streamVote (best, own, ownScore, confidence);
     };
+    std::vector<OnsetFeatures> loop (3);
+    loop[0].knn.best = Inst::Kick;
+    loop[1].knn.best = Inst::HatC;
+    loop[2].knn.best = Inst::Other;
+    const InstrumentSet leading = findInstrumentsLeadingAnOnset (loop);
+    EXPECT_TRUE (leading[Inst::Kick] && leading[Inst::HatC]);
+    EXPECT_FALSE (leading[Inst::TomL] || leading[Inst::Conga] || leading[Inst::Other]);
+
     struct Case
     {
         const char* what;
@@ -1111,13 +1122,14 @@ TEST (HitClassification, AStreamHeardSurelyAsAnotherDrumNamesThatDrum)
         { "a kick, but not surely", knn (Inst::Kick, 0.5f, Inst::TomL, 0.0f), false },
         { "a kick, the tom with a real share", knn (Inst::Kick, 0.8f, Inst::TomL, 0.3f), false },
         { "the tom itself", knn (Inst::TomL, 0.9f, Inst::Kick, 0.1f), false },
+        { "surely a conga, which leads no onset of the loop", knn (Inst::Conga, 0.9f, Inst::TomL, 0.0f), false },
         { "a non-finite confidence", knn (Inst::Kick, nan, Inst::TomL, 0.0f), false },
         { "a non-finite share", knn (Inst::Kick, 0.8f, Inst::TomL, nan), false },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        EXPECT_EQ (streamNamesAnotherInstrument (c.stream, Inst::TomL), c.names);
+        EXPECT_EQ (streamNamesAnotherInstrument (c.stream, Inst::TomL, leading), c.names);
     }
 }
 
