@@ -5,6 +5,7 @@
 #include "analysis/DarbukaStrokes.h"
 #include "analysis/HitClassification.h"
 #include "analysis/HitFeatures.h"
+#include "analysis/LoopKick.h"
 #include "analysis/OnsetDetection.h"
 #include "analysis/OnsetLevels.h"
 #include "analysis/ParallelWork.h"
@@ -419,6 +420,7 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
         // After the templates: they are built from each onset's own vote, the hits from the group's.
         nameSoundGroups (onsetFeatures, classifier);
         nameDarbukaStrokesOnlyInNumbers (onsetFeatures);
+        nameTheLoopsKick (onsetFeatures);
         hits = classifyOnsets (mono, onsets, onsetFeatures, classifier, separation, result, numThreads);
     }
     applyUserCorrections (hits, classifier, userExamples);

@@ -1,0 +1,32 @@
+#include "analysis/LoopKick.h"
+
+#include "model/InstrumentTable.h"
+
+#include <cmath>
+
+void nameTheLoopsKick (std::vector<OnsetFeatures>& onsetFeatures) noexcept
+{
+    int count[numInstruments] = {};
+    float kickShare[numInstruments] = {};
+    for (const auto& of : onsetFeatures)
+    {
+        const int best = of.knn.best;
+        if (best < 0 || best >= Inst::Other)
+            continue;
+        ++count[best];
+        if (std::isfinite (of.knn.score[Inst::Kick]))
+            kickShare[best] += of.knn.score[Inst::Kick];
+    }
+    if (count[Inst::Kick] > 0 || count[Inst::TomH] > 0 || (count[Inst::TomL] > 0) == (count[Inst::TomM] > 0))
+        return;
+    const int tom = count[Inst::TomL] > 0 ? (int) Inst::TomL : (int) Inst::TomM;
+    if (count[tom] < minLoopKickOnsets || ! (kickShare[tom] > 0.0f))
+        return;
+    for (auto& of : onsetFeatures)
+        if (of.knn.best == tom)
+        {
+            of.knn.second = tom;
+            of.knn.secondScore = of.knn.bestScore;
+            of.knn.best = Inst::Kick;
+        }
+}

@@ -1,0 +1,102 @@
+#include "analysis/LoopKick.h"
+
+#include "model/InstrumentTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// One onset per letter: k kick, l Tom Low (a kick's share in its vote when upper case), m Tom Mid,
+// h Tom High, c a clap, x a closed hat.
+std::vector<OnsetFeatures> loopOf (const std::string& letters)
+{
+    std::vector<OnsetFeatures> loop;
+    for (char c : letters)
+    {
+        OnsetFeatures f;
+        switch (c)
+        {
+            case 'k': f.knn.best = Inst::Kick; break;
+            case 'l': f.knn.best = Inst::TomL; break;
+            case 'L': f.knn.best = Inst::TomL; f.knn.score[Inst::Kick] = 0.3f; break;
+            case 'm': f.knn.best = Inst::TomM; break;
+            case 'h': f.knn.best = Inst::TomH; break;
+            case 'c': f.knn.best = Inst::Clap; break;
+            default: f.knn.best = Inst::HatC; break;
+        }
+        f.knn.bestScore = 0.6f;
+        f.knn.score[f.knn.best] = 0.6f;
+        f.knn.second = Inst::Other;
+        f.knn.confidence = 0.5f;
+        loop.push_back (f);
+    }
+    return loop;
+}
+
+std::string namesOf (const std::vector<OnsetFeatures>& loop)
+{
+    std::string s;
+    for (const auto& f : loop)
+        s += getInstInfo (f.knn.best).key + std::string (" ");
+    return s;
+}
+} // namespace
+
+// A kickless loop's lone tom, heard at four onsets or more with a kick among its neighbours, is
+// its kick; a loop with a kick, a tom part (two toms, or a high one), fewer strokes or no kick's
+// share in the votes keeps its names.
+TEST (LoopKick, ALoneTomInALoopWithoutAKickIsItsKick)
+{
+    struct Case
+    {
+        const char* loop;
+        bool renamed;
+    };
+    const Case cases[] = {
+        { "LxcxlxcxLxcxlx", true },
+        { "LxcxLxcxLx", false },         // three strokes: a fill's tom
+        { "lxcxlxcxlxcxlx", false },     // no kick's share in any vote
+        { "LxcxlxcxLxcxlxkx", false },   // the loop has its kick
+        { "LxcxlxcxLxcxlxmx", false },   // two toms: a tom part
+        { "LxcxlxcxLxcxlxhx", false },   // a high tom too
+        { "xcxcxc", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.loop);
+        auto loop = loopOf (c.loop);
+        const auto before = namesOf (loop);
+        nameTheLoopsKick (loop);
+        if (! c.renamed)
+        {
+            EXPECT_EQ (namesOf (loop), before);
+            continue;
+        }
+        for (size_t i = 0; i < loop.size(); ++i)
+        {
+            const bool wasTom = c.loop[i] == 'l' || c.loop[i] == 'L';
+            EXPECT_EQ (loop[i].knn.best, wasTom ? (int) Inst::Kick : loopOf (c.loop)[i].knn.best) << i;
+            if (wasTom)
+            {
+                EXPECT_EQ (loop[i].knn.second, (int) Inst::TomL);
+                EXPECT_FLOAT_EQ (loop[i].knn.confidence, 0.5f);
+            }
+        }
+    }
+
+    // The same with Tom Mid as the lone tom.
+    auto mid = loopOf ("LxcxLxcxLxcxLx");
+    for (auto& f : mid)
+        if (f.knn.best == Inst::TomL)
+            f.knn.best = Inst::TomM;
+    nameTheLoopsKick (mid);
+    EXPECT_EQ (mid[0].knn.best, (int) Inst::Kick);
+    EXPECT_EQ (mid[0].knn.second, (int) Inst::TomM);
+
+    std::vector<OnsetFeatures> none;
+    nameTheLoopsKick (none);
+    EXPECT_TRUE (none.empty());
+}
