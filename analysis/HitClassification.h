@@ -48,7 +48,8 @@ InstrumentSet findInstrumentsLeadingAnOnset (const std::vector<OnsetFeatures>& f
 // of the loop: the hit is then that instrument's, not dropped. A template often takes the share
 // of a drum that has none of its own; a drum the loop never plays on its own or on top is the
 // stream's leftover of the drums it was built beside (a snare's stream under a clap heard as a
-// conga), not a drum of its own.
+// conga), not a drum of its own. A snare or clap is the exception: it is often only ever struck
+// with another drum (a clap on every kick).
 bool streamNamesAnotherInstrument (const KnnResult& stream, int inst, const InstrumentSet& leadingInLoop) noexcept;
 
 // The confidence a hit reports, from the k-NN confidence of its class. The vote's confidence

@@ -1095,7 +1095,8 @@ TEST (HitClassification, AStreamWithoutAnyNeighbourOfItsClassHoldsNoStroke)
 // kit left out of the training it falls from .658 to .649. It stays for the product's own kits.
 // Asking that the drum lead an onset: held-out micro-F .639/.633/.623 -> .641/.634/.624 over
 // those seeds, the round trip .733 -> .736 (each kit left out: .728 -> .731), Tek named in
-// loops without a darbuka 283 -> 255.
+// loops without a darbuka 283 -> 255; sparing the snare and clap, which often sound only under
+// another drum, brings back the round trip's 19 claps on kicks it cost (566 -> 585 of 924).
 TEST (HitClassification, AStreamHeardSurelyAsAnotherDrumNamesThatDrum)
 {
     const auto knn = [] (int best, float confidence, int own, float ownScore) {
@@ -1123,6 +1124,7 @@ TEST (HitClassification, AStreamHeardSurelyAsAnotherDrumNamesThatDrum)
         { "a kick, the tom with a real share", knn (Inst::Kick, 0.8f, Inst::TomL, 0.3f), false },
         { "the tom itself", knn (Inst::TomL, 0.9f, Inst::Kick, 0.1f), false },
         { "surely a conga, which leads no onset of the loop", knn (Inst::Conga, 0.9f, Inst::TomL, 0.0f), false },
+        { "surely a clap, which may sound only under another drum", knn (Inst::Clap, 0.9f, Inst::TomL, 0.0f), true },
         { "a non-finite confidence", knn (Inst::Kick, nan, Inst::TomL, 0.0f), false },
         { "a non-finite share", knn (Inst::Kick, 0.8f, Inst::TomL, nan), false },
     };
