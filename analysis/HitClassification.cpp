@@ -502,8 +502,8 @@ bool streamNamesAnotherInstrument (const KnnResult& stream, int inst, const Inst
         return false;
     // A snare or clap may sound only under another drum (a clap on every kick of a
     // four-on-the-floor): it needs no onset of its own.
-    const bool layersAlone = stream.best == Inst::Snare || stream.best == Inst::Clap;
-    if (! layersAlone && ! leadingInLoop[(size_t) stream.best])
+    const bool soundsOnlyLayered = stream.best == Inst::Snare || stream.best == Inst::Clap;
+    if (! soundsOnlyLayered && ! leadingInLoop[(size_t) stream.best])
         return false;
     // Written so that a non-finite vote names nothing.
     return stream.confidence > 0.65f && stream.score[inst] < 0.2f;
