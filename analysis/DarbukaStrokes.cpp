@@ -2,8 +2,6 @@
 
 #include "model/InstrumentTable.h"
 
-#include <utility>
-
 bool isDarbukaStroke (int inst) noexcept { return inst == Inst::Tek || inst == Inst::Doum; }
 
 void nameWithoutDarbuka (KnnResult& knn) noexcept

@@ -8,7 +8,6 @@ namespace
 {
 // The shake's onset and the swell that ends it lie within this time of each other.
 constexpr double maxShakeSec = 0.09;
-
 } // namespace
 
 bool loopHoldsAShaker (const std::vector<OnsetFeatures>& features) noexcept

@@ -191,10 +191,10 @@ void buildTemplates (const std::vector<float>& mono, const std::vector<TemplateA
             for (int b = 0; b < B; ++b)
                 sum[(size_t) b] += frame[(size_t) b];
         }
-        if (! fromReference && isDarbukaStroke (c) && (int) candidates[(size_t) c].size() < minDarbukaOnsets)
-            continue;
         if (! fromReference)
         {
+            if (isDarbukaStroke (c) && (int) candidates[(size_t) c].size() < minDarbukaOnsets)
+                continue;
             for (int index : candidates[(size_t) c])
             {
                 const auto frame = extractTemplateFrame (s.bandSpectrogram, B, s.numFrames,
