@@ -1,6 +1,7 @@
 #include "analysis/HitClassification.h"
 
 #include "analysis/BandFilter.h"
+#include "analysis/ClapOverKick.h"
 #include "analysis/CutOffCymbal.h"
 #include "analysis/ShakerGrains.h"
 #include "dsp/DspRoutines.h"
@@ -100,7 +101,8 @@ constexpr int maxHitsPerOnset = 3;
 constexpr float minActivationShare = 0.2f;
 
 std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const TemplateSeparation& s,
-                                       const std::vector<float>& thresholds, bool hatSoundsWith, bool snareSoundsWith)
+                                       const std::vector<float>& thresholds, bool hatSoundsWith, bool snareSoundsWith,
+                                       bool clapSoundsWith)
 {
     std::vector<int> candidates;
     const int best = onset.knn.best;
@@ -155,6 +157,11 @@ std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const 
     if (snareSoundsWith && (int) candidates.size() < maxHitsPerOnset
         && std::find (candidates.begin(), candidates.end(), (int) Inst::Snare) == candidates.end())
         candidates.push_back (Inst::Snare);
+    const auto holds = [&candidates] (int inst) {
+        return std::find (candidates.begin(), candidates.end(), inst) != candidates.end();
+    };
+    if (clapSoundsWith && (int) candidates.size() < maxHitsPerOnset && ! holds (Inst::Clap) && ! holds (Inst::Snare))
+        candidates.push_back (Inst::Clap);
     return candidates;
 }
 
@@ -663,12 +670,13 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
 
     std::vector<float> hatUnder = findCoincidentHats (onsets.onsets, onsetFeatures);
     const std::vector<float> snareUnder = findCoincidentSnares (mono, onsets.onsets, onsetFeatures);
+    const std::vector<float> clapOverKick = findClapsOverKicks (mono, onsetFeatures, classifier, numThreads);
     std::vector<std::vector<int>> candidates ((size_t) numOnsets);
     std::vector<bool> hasHat ((size_t) numOnsets, false);
     for (int i = 0; i < numOnsets; ++i)
     {
         candidates[(size_t) i] = candidateInstruments (i, onsetFeatures[(size_t) i], s, thresholds, hatUnder[(size_t) i] > 0.0f,
-                                                       snareUnder[(size_t) i] > 0.0f);
+                                                       snareUnder[(size_t) i] > 0.0f, clapOverKick[(size_t) i] > 0.0f);
         const auto& c = candidates[(size_t) i];
         hasHat[(size_t) i] = std::find (c.begin(), c.end(), (int) Inst::HatC) != c.end();
     }
@@ -709,7 +717,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     }
 
     // Hits of the onset's own k-NN class: measured on the mix, no new classification.
-    std::vector<size_t> ownJobs, hatJobs, snareJobs;
+    std::vector<size_t> ownJobs, hatJobs, snareJobs, clapJobs;
     std::vector<std::vector<size_t>> streamJobs ((size_t) s.numTemplates());
     for (size_t j = 0; j < jobs.size(); ++j)
     {
@@ -719,6 +727,8 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
             hatJobs.push_back (j);
         else if (jobs[j].inst == Inst::Snare && snareUnder[(size_t) jobs[j].onset] > 0.0f)
             snareJobs.push_back (j);
+        else if (jobs[j].inst == Inst::Clap && clapOverKick[(size_t) jobs[j].onset] > 0.0f)
+            clapJobs.push_back (j);
         else
             streamJobs[(size_t) s.componentIndex[jobs[j].inst]].push_back (j);
     }
@@ -737,9 +747,10 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
         hit.level = measureHitLevel (jobs[j].inst, mono, of.startSample);
     });
 
-    // Drums found under another one's onset (a hat under a low drum, a snare under a cymbal):
-    // the rise of their own band is the evidence for the confidence, and the mix, in that
-    // drum's level band, gives the level.
+    // Drums found under another one's onset (a hat under a low drum, a snare under a cymbal, a
+    // clap over a kick): what found them (the rise of their own band, the high-passed mix's
+    // vote) is the evidence for the confidence, and the mix, in that drum's level band, gives
+    // the level.
     const auto fillCoincidentHits = [&] (const std::vector<size_t>& coincidentJobs, int inst,
                                          const std::vector<float>& evidence)
     {
@@ -757,6 +768,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     };
     fillCoincidentHits (hatJobs, Inst::HatC, hatUnder);
     fillCoincidentHits (snareJobs, Inst::Snare, snareUnder);
+    fillCoincidentHits (clapJobs, Inst::Clap, clapOverKick);
 
     const InstrumentSet leadingInLoop = findInstrumentsLeadingAnOnset (onsetFeatures);
 

@@ -249,6 +249,9 @@ inline void scoreLoop (const Truth& truth, const AnalysisResult& r, Totals& tot,
         }
         else
             ++tot.confusion[t.inst][missCol];
+        if (verbose)
+            std::printf ("    misnamed %.3f %s as %s\n", t.time, getInstInfo (t.inst).key,
+                         best >= 0 ? getInstInfo (r.hits[(size_t) best].effectiveInst()).key : "nothing");
     }
     for (size_t j = 0; j < r.hits.size(); ++j)
         if (! sameMatched[j] && r.hits[j].effectiveInst() != Inst::Other)

@@ -3,7 +3,7 @@
 // file a user would drop, analysed like a dropped loop and scored against the groove's hits.
 //
 //   factory_round_trip [--threads N] [--verbose] [--leave-one-kit-out] [--kit-examples N] [--tempo-only]
-//                      [--recorded-table FILE] [--recorded-weight W]
+//                      [--recorded-table FILE] [--recorded-weight W] [--write DIR]
 //
 // Prints onset F, micro-F, per-class figures and the confusion over all loops, one row per
 // kit, and how often Tek or Doum is named in loops whose groove has no darbuka. The shared
@@ -15,6 +15,9 @@
 // figures (with --verbose, loop by loop).
 // --recorded-table and --recorded-weight train on another recorded hits' table or weight (0:
 // the synthesized hits alone).
+// --write DIR writes every loop as the 24-bit file a user would drop, with its hits in the
+// recorded set's text form beside it (kitKK-grooveGG.wav and .txt), and analyses nothing: a
+// loop to look at with duvak_analyze, or a set for recorded_drum_eval.
 
 #include "LoopScoring.h"
 #include "analysis/AnalysisPipeline.h"
@@ -27,6 +30,8 @@
 #include "training/RecordedHitTable.h"
 #include "training/SharedClassifier.h"
 #include "training/SyntheticTrainingSet.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <chrono>
@@ -86,6 +91,34 @@ AnalysisInput renderGrooveThroughKit (const Groove& groove, const Kit& kit, Trut
     return input;
 }
 
+void writeLoops (const juce::File& dir, const std::vector<Groove>& grooves, const std::vector<Kit>& kits)
+{
+    dir.createDirectory();
+    for (int k = 0; k < (int) kits.size(); ++k)
+        for (int g = 0; g < (int) grooves.size(); ++g)
+        {
+            Truth truth;
+            const auto input = renderGrooveThroughKit (grooves[(size_t) g], kits[(size_t) k], truth);
+            const auto name = juce::String::formatted ("kit%02d-groove%02d", k, g);
+            const auto wavFile = dir.getChildFile (name + ".wav");
+            wavFile.deleteFile();
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+                new juce::FileOutputStream (wavFile), input.sampleRate, (unsigned) input.mix.getNumChannels(), 24, {}, 0));
+            if (writer != nullptr)
+                writer->writeFromAudioSampleBuffer (input.mix, 0, input.mix.getNumSamples());
+            juce::String text;
+            text << "loop " << truth.bpm << " " << truth.beats << " " << truth.duration << " 44100 "
+                 << input.mix.getNumChannels() << "\n"
+                 << "kit " << kits[(size_t) k].name.removeCharacters (" ") << "\n"
+                 << "# " << grooves[(size_t) g].name << "\n";
+            for (const auto& h : truth.hits)
+                text << "hit " << juce::String (h.time, 6) << " " << getInstInfo (h.inst).key << " "
+                     << juce::String (h.velocity, 3) << "\n";
+            dir.getChildFile (name + ".txt").replaceWithText (text);
+        }
+}
+
 void analyse (std::vector<RoundTrip>& trips, const std::vector<Groove>& grooves, const std::vector<Kit>& kits,
               const std::vector<std::shared_ptr<KnnClassifier>>& classifierOfKit, int threads)
 {
@@ -138,6 +171,7 @@ int main (int argc, char** argv)
     bool verbose = false, leaveOneOut = false, ownTraining = false, tempoOnly = false;
     TrainingConfig training;
     RecordedHitTable table;
+    juce::File writeDir;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String a (argv[i]);
@@ -149,6 +183,8 @@ int main (int argc, char** argv)
             leaveOneOut = true;
         else if (a == "--tempo-only")
             tempoOnly = true;
+        else if (a == "--write" && i + 1 < argc)
+            writeDir = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
         else if (a == "--kit-examples" && i + 1 < argc)
         {
             training.kitExamplesPerPatch = std::atoi (argv[++i]);
@@ -177,7 +213,7 @@ int main (int argc, char** argv)
         else
         {
             std::fprintf (stderr, "usage: factory_round_trip [--threads N] [--verbose] [--leave-one-kit-out]"
-                                  " [--kit-examples N] [--tempo-only] [--recorded-table FILE] [--recorded-weight W]\n");
+                                  " [--kit-examples N] [--tempo-only] [--recorded-table FILE] [--recorded-weight W] [--write DIR]\n");
             return 2;
         }
     }
@@ -186,6 +222,11 @@ int main (int argc, char** argv)
 
     const auto grooves = createFactoryGrooves();
     const auto kits = createFactoryKits();
+    if (writeDir != juce::File())
+    {
+        writeLoops (writeDir, grooves, kits);
+        return 0;
+    }
     std::vector<RoundTrip> trips;
     for (int k = 0; k < (int) kits.size(); ++k)
         for (int g = 0; g < (int) grooves.size(); ++g)
