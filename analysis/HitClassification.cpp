@@ -1,8 +1,8 @@
 #include "analysis/HitClassification.h"
 
 #include "analysis/BandFilter.h"
-#include "analysis/ClapOverKick.h"
 #include "analysis/CutOffCymbal.h"
+#include "analysis/DrumsOverKick.h"
 #include "analysis/ShakerGrains.h"
 #include "dsp/DspRoutines.h"
 #include "analysis/HitFeatures.h"
@@ -670,7 +670,10 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
 
     std::vector<float> hatUnder = findCoincidentHats (onsets.onsets, onsetFeatures);
     const std::vector<float> snareUnder = findCoincidentSnares (mono, onsets.onsets, onsetFeatures);
-    const std::vector<float> clapOverKick = findClapsOverKicks (mono, onsetFeatures, classifier, numThreads);
+    const DrumsOverKick overKick = findDrumsOverKicks (mono, onsetFeatures, classifier, numThreads);
+    const std::vector<float>& clapOverKick = overKick.clap;
+    for (int i = 0; i < numOnsets; ++i)
+        hatUnder[(size_t) i] = std::max (hatUnder[(size_t) i], overKick.hat[(size_t) i]);
     std::vector<std::vector<int>> candidates ((size_t) numOnsets);
     std::vector<bool> hasHat ((size_t) numOnsets, false);
     for (int i = 0; i < numOnsets; ++i)
@@ -748,8 +751,8 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     });
 
     // Drums found under another one's onset (a hat under a low drum, a snare under a cymbal, a
-    // clap over a kick): what found them (the rise of their own band, the high-passed mix's
-    // vote) is the evidence for the confidence, and the mix, in that drum's level band, gives
+    // clap or hat over a kick): what found them (the rise of their own band, the high-passed
+    // mix's vote) is the evidence for the confidence, and the mix, in that drum's level band, gives
     // the level.
     const auto fillCoincidentHits = [&] (const std::vector<size_t>& coincidentJobs, int inst,
                                          const std::vector<float>& evidence)

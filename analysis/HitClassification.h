@@ -123,7 +123,7 @@ std::vector<bool> findHatPattern (const std::vector<Onset>& onsets, const std::v
 
 // "Classifying": the working hits of every onset, in onset order. A template's hit whose stream
 // no neighbour of its class resembles is dropped, every snare must show its body and wires
-// (snareBodyHolds), a clap heard over a kick joins it (ClapOverKick.h), the last onset cut off by
+// (snareBodyHolds), a clap or hat heard over a kick joins it (DrumsOverKick.h), the last onset cut off by
 // the end while its high band builds up is a crash (CutOffCymbal.h), and every onset keeps at
 // least one hit. Streams of instruments that end up
 // with a hit move into the result; the others are released.

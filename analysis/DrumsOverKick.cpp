@@ -1,0 +1,57 @@
+#include "analysis/DrumsOverKick.h"
+
+#include "analysis/BandFilter.h"
+#include "analysis/HitFeatures.h"
+#include "analysis/ParallelWork.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+// Samples filtered on either side of the window the features read (which starts 1112 samples
+// before the onset): the filters settle there, and no onset's cost grows with the loop.
+constexpr int filterMargin = 4096;
+
+// The k-NN's vote on the stretch high-passed at cutOffHz, the onset at `onset` within it.
+KnnResult classifyAbove (const std::vector<float>& stretch, int onset, int length, double cutOffHz,
+                         const KnnClassifier& classifier)
+{
+    const auto above = zeroPhaseBandFilter (stretch, 44100.0, cutOffHz, 20000.0);
+    const auto split = std::make_unique<ThreeBandSplit> (above.data(), (int) above.size());
+    return classifier.classify (extractFeatures (*split, onset, length));
+}
+
+float sureConfidence (const KnnResult& r, int inst, float minConfidence) noexcept
+{
+    return r.best == inst && std::isfinite (r.confidence) && r.confidence >= minConfidence ? r.confidence : 0.0f;
+}
+} // namespace
+
+DrumsOverKick findDrumsOverKicks (const std::vector<float>& mono, const std::vector<OnsetFeatures>& features,
+                                  const KnnClassifier& classifier, int numThreads)
+{
+    DrumsOverKick found { std::vector<float> (features.size(), 0.0f), std::vector<float> (features.size(), 0.0f) };
+    std::vector<size_t> kicks;
+    for (size_t i = 0; i < features.size(); ++i)
+        if (features[i].knn.best == Inst::Kick)
+            kicks.push_back (i);
+    const int n = (int) mono.size();
+
+    parallelFor ((int) kicks.size(), numThreads, [&] (int k) {
+        const size_t i = kicks[(size_t) k];
+        const auto& of = features[i];
+        const int from = std::clamp (of.startSample - filterMargin, 0, n);
+        const int to = std::clamp (of.startSample + std::max (0, of.length) + filterMargin, from, n);
+        if (to - from < 2)
+            return;
+        const std::vector<float> stretch (mono.begin() + from, mono.begin() + to);
+        const int onset = of.startSample - from;
+        found.clap[i] = sureConfidence (classifyAbove (stretch, onset, of.length, clapOverKickHighPassHz, classifier),
+                                        Inst::Clap, minClapOverKickConfidence);
+        found.hat[i] = sureConfidence (classifyAbove (stretch, onset, of.length, hatOverKickHighPassHz, classifier),
+                                       Inst::HatC, minHatOverKickConfidence);
+    });
+    return found;
+}

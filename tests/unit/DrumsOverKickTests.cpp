@@ -1,0 +1,87 @@
+#include "analysis/DrumsOverKick.h"
+
+#include "analysis/AnalysisPipeline.h"
+#include "core/AudioExport.h"
+#include "core/FactoryGrooves.h"
+#include "engine/Engine.h"
+#include "engine/Kit.h"
+#include "model/InstrumentTable.h"
+#include "training/SharedClassifier.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+// A factory groove through a factory kit, as an exported loop, analysed as a dropped one.
+AnalysisResult analyseGrooveThroughKit (const char* grooveName, const char* kitName, double& beatSec, int& beats)
+{
+    const auto classifier = getSharedClassifier();
+    const auto grooves = createFactoryGrooves();
+    const auto kits = createFactoryKits();
+    const auto groove = std::find_if (grooves.begin(), grooves.end(), [&] (const Groove& g) { return g.name == grooveName; });
+    const auto kit = std::find_if (kits.begin(), kits.end(), [&] (const Kit& k) { return k.name == kitName; });
+    if (classifier == nullptr || groove == grooves.end() || kit == kits.end())
+        return {};
+
+    auto engine = std::make_unique<Engine>();
+    applyKit (*engine, *kit);
+    std::vector<Hit> hits;
+    for (const auto& g : groove->hits)
+    {
+        Hit h;
+        h.id = (int) hits.size() + 1;
+        h.time = g.time;
+        h.velocity = g.velocity;
+        h.inst = h.suggestion = g.inst;
+        h.confidence = 1.0f;
+        hits.push_back (h);
+    }
+    beatSec = 60.0 / groove->bpm;
+    beats = (int) groove->loopBeats;
+    AnalysisInput in;
+    in.sampleRate = 44100.0;
+    in.mix = renderResynthBounce (*engine, hits, groove->loopBeats * beatSec, in.sampleRate);
+    return runAnalysisPipeline (in, AnalysisOptions {}, *classifier, {}, {}, 1);
+}
+
+bool named (const AnalysisResult& r, int inst, double time)
+{
+    return std::any_of (r.hits.begin(), r.hits.end(),
+                        [&] (const Hit& h) { return h.suggestion == inst && std::abs (h.time - time) < 0.03; });
+}
+} // namespace
+
+// The House groove: a kick on every beat, the clap on two and four, open hats and shakers between.
+// The clap never sounds alone, so no template holds it, and before the clap was heard over the
+// kick each of those beats read as a kick alone (none of the eight claps was found). The kicks
+// on one and three gain no clap.
+TEST (DrumsOverKick, TheClapsOnTheKicksOfAFourOnTheFloorAreFound)
+{
+    double beatSec = 0.0;
+    int beats = 0;
+    const auto r = analyseGrooveThroughKit ("House Basic", "Boom Bap Dusty", beatSec, beats);
+    ASSERT_EQ (beats, 16);
+    int clapsFound = 0, clapsOnKicksAlone = 0;
+    for (int b = 0; b < beats; ++b)
+        (b % 2 == 1 ? clapsFound : clapsOnKicksAlone) += named (r, Inst::Clap, b * beatSec) ? 1 : 0;
+    EXPECT_GE (clapsFound, 6);
+    EXPECT_EQ (clapsOnKicksAlone, 0);
+}
+
+// The Techno groove: every hat of the beat sounds with the kick, every off-beat one with the
+// ride. No hat sounds alone, so none had a template, and all sixteen hats on the beat were lost.
+TEST (DrumsOverKick, TheHatsOnTheKicksOfATechnoGrooveAreFound)
+{
+    double beatSec = 0.0;
+    int beats = 0;
+    const auto r = analyseGrooveThroughKit ("Techno Basic", "Boom Bap Dusty", beatSec, beats);
+    ASSERT_EQ (beats, 16);
+    int hatsOnKicks = 0;
+    for (int b = 0; b < beats; ++b)
+        hatsOnKicks += named (r, Inst::HatC, b * beatSec) && named (r, Inst::Kick, b * beatSec) ? 1 : 0;
+    EXPECT_GE (hatsOnKicks, 12);
+}
