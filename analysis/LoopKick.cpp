@@ -17,13 +17,17 @@ void nameTheLoopsKick (std::vector<OnsetFeatures>& onsetFeatures) noexcept
         if (std::isfinite (of.knn.score[Inst::Kick]))
             kickShare[best] += of.knn.score[Inst::Kick];
     }
-    if (count[Inst::Kick] > 0 || count[Inst::TomH] > 0 || (count[Inst::TomL] > 0) == (count[Inst::TomM] > 0))
+    // A tom part has a high tom, or two of the others.
+    if (count[Inst::TomH] > 0 || (count[Inst::TomL] > 0) == (count[Inst::TomM] > 0))
         return;
     const int tom = count[Inst::TomL] > 0 ? (int) Inst::TomL : (int) Inst::TomM;
-    if (count[tom] < minLoopKickOnsets || ! (kickShare[tom] > 0.0f))
+    const bool loopHasItsKick = count[Inst::Kick] >= minNamedKickOnsets;
+    if (count[Inst::Kick] > 0 && ! loopHasItsKick)
+        return;
+    if (! loopHasItsKick && (count[tom] < minLoopKickOnsets || ! (kickShare[tom] > 0.0f)))
         return;
     for (auto& of : onsetFeatures)
-        if (of.knn.best == tom)
+        if (of.knn.best == tom && (! loopHasItsKick || of.knn.second == Inst::Kick))
         {
             of.knn.second = tom;
             of.knn.secondScore = of.knn.bestScore;

@@ -2,7 +2,8 @@
 
 // Nearly every drum loop has a kick. Where the k-NN names none, a deep or long kick it heard as
 // a low tom is the loop's kick: every stroke of it reads as that one tom, with no other tom
-// anywhere in the loop (a tom part has several), and some of its neighbours are kicks.
+// anywhere in the loop (a tom part has several), and some of its neighbours are kicks. Where it
+// names the kick, that one tom's strokes that come next to a kick in the vote are kicks too.
 
 #include "analysis/AnalysisTypes.h"
 
@@ -20,4 +21,17 @@ constexpr int minLoopKickOnsets = 4;
 // .897/.838/.885, any tom named a tom .339/.293/.369 -> .341/.294/.372. Factory round trip: micro-F
 // .736 -> .738, kick .858 -> .867 (each kit left out of the training: .731 -> .733, kick .840 ->
 // .853). The 4 onsets and "no other tom" were chosen on the tuning kits (MuseScore, freepats).
+//
+// In a loop whose onsets the k-NN names a kick at minNamedKickOnsets or more, with no Tom High
+// and only one of Tom Low and Tom Mid, the onsets of that tom whose runner-up is the kick are
+// kicks too: a long or deep kick struck softer, or ringing under another drum, reads as the tom
+// it resembles now and then. Measured on the recorded kits no rule was tuned on, seeds
+// 2026/11/12: micro-F .650/.641/.630 -> .653/.643/.633, kick .897/.838/.885 -> .911/.847/.892, any
+// tom named a tom .341/.294/.372 -> .360/.300/.388. Factory round trip: micro-F .741 -> .747, kick
+// .875 -> .880 (each kit left out of the training: .737 -> .743, kick .857 -> .860). Chosen on the tuning kits: any
+// tom with the kick as runner-up (also Tom High, or with a tom part in the loop) gains at most
+// .002 more micro-F there but costs toms on all three seeds; one kick instead of two, or four,
+// does no better.
+constexpr int minNamedKickOnsets = 2;
+
 void nameTheLoopsKick (std::vector<OnsetFeatures>& onsetFeatures) noexcept;

@@ -9,8 +9,8 @@
 
 namespace
 {
-// One onset per letter: k kick, l Tom Low (a kick's share in its vote when upper case), m Tom Mid,
-// h Tom High, c a clap, x a closed hat.
+// One onset per letter: k kick, l Tom Low (a kick's share in its vote when upper case; the kick
+// its runner-up as well with s), m Tom Mid, h Tom High, c a clap, x a closed hat.
 std::vector<OnsetFeatures> loopOf (const std::string& letters)
 {
     std::vector<OnsetFeatures> loop;
@@ -22,6 +22,7 @@ std::vector<OnsetFeatures> loopOf (const std::string& letters)
             case 'k': f.knn.best = Inst::Kick; break;
             case 'l': f.knn.best = Inst::TomL; break;
             case 'L': f.knn.best = Inst::TomL; f.knn.score[Inst::Kick] = 0.3f; break;
+            case 's': f.knn.best = Inst::TomL; f.knn.score[Inst::Kick] = 0.3f; break;
             case 'm': f.knn.best = Inst::TomM; break;
             case 'h': f.knn.best = Inst::TomH; break;
             case 'c': f.knn.best = Inst::Clap; break;
@@ -29,7 +30,7 @@ std::vector<OnsetFeatures> loopOf (const std::string& letters)
         }
         f.knn.bestScore = 0.6f;
         f.knn.score[f.knn.best] = 0.6f;
-        f.knn.second = Inst::Other;
+        f.knn.second = c == 's' ? (int) Inst::Kick : (int) Inst::Other;
         f.knn.confidence = 0.5f;
         loop.push_back (f);
     }
@@ -99,4 +100,38 @@ TEST (LoopKick, ALoneTomInALoopWithoutAKickIsItsKick)
     std::vector<OnsetFeatures> none;
     nameTheLoopsKick (none);
     EXPECT_TRUE (none.empty());
+}
+
+// Where the loop names its kick twice or more, the lone tom's strokes with the kick as runner-up
+// are kicks struck softer or ringing under another drum; the tom's other strokes, a loop with a
+// single kick and a tom part keep their names.
+TEST (LoopKick, TheLoneTomsStrokesThatComeNextToTheLoopsKickAreKicks)
+{
+    struct Case
+    {
+        const char* loop;
+        const char* renamed; // '1' under each onset that becomes a kick
+    };
+    const Case cases[] = {
+        { "kxsxkxsxlx", "0010001000" },
+        { "kxsxcxsxlx", "0000000000" }, // one kick: the loop's kick is not sure
+        { "kxsxkxsxmx", "0000000000" }, // two toms: a tom part
+        { "kxsxkxsxhx", "0000000000" }, // a high tom too
+        { "kxkxlxLx", "00000000" },     // no tom with the kick as runner-up
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.loop);
+        auto loop = loopOf (c.loop);
+        nameTheLoopsKick (loop);
+        for (size_t i = 0; i < loop.size(); ++i)
+        {
+            const bool renamed = c.renamed[i] == '1';
+            EXPECT_EQ (loop[i].knn.best, renamed ? (int) Inst::Kick : loopOf (c.loop)[i].knn.best) << i;
+            if (renamed)
+            {
+                EXPECT_EQ (loop[i].knn.second, (int) Inst::TomL) << i;
+            }
+        }
+    }
 }
