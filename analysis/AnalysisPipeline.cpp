@@ -6,6 +6,7 @@
 #include "analysis/HitClassification.h"
 #include "analysis/HitFeatures.h"
 #include "analysis/LoopKick.h"
+#include "analysis/LoopSnare.h"
 #include "analysis/OnsetDetection.h"
 #include "analysis/OnsetLevels.h"
 #include "analysis/ParallelWork.h"
@@ -421,6 +422,7 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
         nameSoundGroups (onsetFeatures, classifier);
         nameDarbukaStrokesOnlyInNumbers (onsetFeatures);
         nameTheLoopsKick (onsetFeatures);
+        nameTheLoopsSnare (onsetFeatures);
         hits = classifyOnsets (mono, onsets, onsetFeatures, classifier, separation, result, numThreads);
     }
     applyUserCorrections (hits, classifier, userExamples);
