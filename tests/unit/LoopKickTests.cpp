@@ -1,8 +1,6 @@
 #include "analysis/LoopKick.h"
 
-#include "model/InstrumentTable.h"
-
-#include <gtest/gtest.h>
+#include "LoopOfVotes.h"
 
 #include <string>
 #include <vector>
@@ -11,31 +9,15 @@ namespace
 {
 // One onset per letter: k kick, l Tom Low (a kick's share in its vote when upper case; the kick
 // its runner-up as well with s), m Tom Mid, h Tom High, c a clap, x a closed hat.
-std::vector<OnsetFeatures> loopOf (const std::string& letters)
-{
-    std::vector<OnsetFeatures> loop;
-    for (char c : letters)
-    {
-        OnsetFeatures f;
-        switch (c)
-        {
-            case 'k': f.knn.best = Inst::Kick; break;
-            case 'l': f.knn.best = Inst::TomL; break;
-            case 'L': f.knn.best = Inst::TomL; f.knn.score[Inst::Kick] = 0.3f; break;
-            case 's': f.knn.best = Inst::TomL; f.knn.score[Inst::Kick] = 0.3f; break;
-            case 'm': f.knn.best = Inst::TomM; break;
-            case 'h': f.knn.best = Inst::TomH; break;
-            case 'c': f.knn.best = Inst::Clap; break;
-            default: f.knn.best = Inst::HatC; break;
-        }
-        f.knn.bestScore = 0.6f;
-        f.knn.score[f.knn.best] = 0.6f;
-        f.knn.second = c == 's' ? (int) Inst::Kick : (int) Inst::Other;
-        f.knn.confidence = 0.5f;
-        loop.push_back (f);
-    }
-    return loop;
-}
+const std::vector<LetterVote> votes = { { 'k', Inst::Kick },
+                                        { 'l', Inst::TomL },
+                                        { 'L', Inst::TomL, Inst::Other, 0.3f },
+                                        { 's', Inst::TomL, Inst::Kick, 0.3f },
+                                        { 'm', Inst::TomM },
+                                        { 'h', Inst::TomH },
+                                        { 'c', Inst::Clap } };
+
+std::vector<OnsetFeatures> loopOf (const std::string& letters) { return loopOfVotes (letters, votes); }
 
 std::string namesOf (const std::vector<OnsetFeatures>& loop)
 {
@@ -124,14 +106,6 @@ TEST (LoopKick, TheLoneTomsStrokesThatComeNextToTheLoopsKickAreKicks)
         SCOPED_TRACE (c.loop);
         auto loop = loopOf (c.loop);
         nameTheLoopsKick (loop);
-        for (size_t i = 0; i < loop.size(); ++i)
-        {
-            const bool renamed = c.renamed[i] == '1';
-            EXPECT_EQ (loop[i].knn.best, renamed ? (int) Inst::Kick : loopOf (c.loop)[i].knn.best) << i;
-            if (renamed)
-            {
-                EXPECT_EQ (loop[i].knn.second, (int) Inst::TomL) << i;
-            }
-        }
+        expectRenamed (loopOf (c.loop), loop, c.renamed, Inst::Kick);
     }
 }

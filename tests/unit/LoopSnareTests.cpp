@@ -1,45 +1,17 @@
 #include "analysis/LoopSnare.h"
 
-#include "model/InstrumentTable.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-namespace
-{
-// One onset per letter: s snare, r rim click, g conga, b bongo, k kick, x closed hat; upper case
-// R and G with the snare as runner-up.
-std::vector<OnsetFeatures> loopOf (const std::string& letters)
-{
-    std::vector<OnsetFeatures> loop;
-    for (char c : letters)
-    {
-        OnsetFeatures f;
-        switch (c)
-        {
-            case 's': f.knn.best = Inst::Snare; break;
-            case 'r': case 'R': f.knn.best = Inst::Rim; break;
-            case 'g': case 'G': f.knn.best = Inst::Conga; break;
-            case 'b': f.knn.best = Inst::Bongo; break;
-            case 'k': f.knn.best = Inst::Kick; break;
-            default: f.knn.best = Inst::HatC; break;
-        }
-        f.knn.bestScore = 0.6f;
-        f.knn.second = c == 'R' || c == 'G' ? (int) Inst::Snare : (int) Inst::Other;
-        f.knn.confidence = 0.5f;
-        loop.push_back (f);
-    }
-    return loop;
-}
-} // namespace
+#include "LoopOfVotes.h"
 
 // Where the loop names its snare twice or more, a rim click or a conga (with no bongo: no conga
 // part) that has the snare as runner-up is a snare; a stroke without the snare next in its vote,
 // a loop with a single snare and a conga part keep their names.
 TEST (LoopSnare, ARimOrCongaNextToTheLoopsSnareIsItsSnare)
 {
+    // s snare, r rim click, g conga, b bongo, k kick, x closed hat; R and G with the snare as
+    // runner-up.
+    const std::vector<LetterVote> votes = { { 's', Inst::Snare }, { 'r', Inst::Rim }, { 'R', Inst::Rim, Inst::Snare },
+                                            { 'g', Inst::Conga }, { 'G', Inst::Conga, Inst::Snare },
+                                            { 'b', Inst::Bongo }, { 'k', Inst::Kick } };
     struct Case
     {
         const char* loop;
@@ -55,18 +27,8 @@ TEST (LoopSnare, ARimOrCongaNextToTheLoopsSnareIsItsSnare)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.loop);
-        auto loop = loopOf (c.loop);
+        auto loop = loopOfVotes (c.loop, votes);
         nameTheLoopsSnare (loop);
-        for (size_t i = 0; i < loop.size(); ++i)
-        {
-            const bool renamed = c.renamed[i] == '1';
-            const auto before = loopOf (c.loop)[i];
-            EXPECT_EQ (loop[i].knn.best, renamed ? (int) Inst::Snare : before.knn.best) << i;
-            if (renamed)
-            {
-                EXPECT_EQ (loop[i].knn.second, before.knn.best) << i;
-                EXPECT_FLOAT_EQ (loop[i].knn.confidence, 0.5f) << i;
-            }
-        }
+        expectRenamed (loopOfVotes (c.loop, votes), loop, c.renamed, Inst::Snare);
     }
 }
