@@ -145,22 +145,20 @@ std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const 
                     order.push_back (p.second);
         candidates = std::move (order);
     }
-    const bool listed = std::find (candidates.begin(), candidates.end(), best) != candidates.end();
-    const bool hasTemplate = best >= 0 && best < numInstruments && s.componentIndex[best] >= 0;
-    if (! listed && (! hasTemplate || ! s.ran))
-        candidates.push_back (best);
-    if (candidates.empty())
-        candidates.push_back (best);
-    if (hatSoundsWith && (int) candidates.size() < maxHitsPerOnset
-        && std::find (candidates.begin(), candidates.end(), (int) Inst::HatC) == candidates.end())
-        candidates.push_back (Inst::HatC);
-    if (snareSoundsWith && (int) candidates.size() < maxHitsPerOnset
-        && std::find (candidates.begin(), candidates.end(), (int) Inst::Snare) == candidates.end())
-        candidates.push_back (Inst::Snare);
     const auto holds = [&candidates] (int inst) {
         return std::find (candidates.begin(), candidates.end(), inst) != candidates.end();
     };
-    if (clapSoundsWith && (int) candidates.size() < maxHitsPerOnset && ! holds (Inst::Clap) && ! holds (Inst::Snare))
+    const bool hasTemplate = best >= 0 && best < numInstruments && s.componentIndex[best] >= 0;
+    if (! holds (best) && (! hasTemplate || ! s.ran))
+        candidates.push_back (best);
+    if (candidates.empty())
+        candidates.push_back (best);
+    const auto hasRoom = [&candidates] { return (int) candidates.size() < maxHitsPerOnset; };
+    if (hatSoundsWith && hasRoom() && ! holds (Inst::HatC))
+        candidates.push_back (Inst::HatC);
+    if (snareSoundsWith && hasRoom() && ! holds (Inst::Snare))
+        candidates.push_back (Inst::Snare);
+    if (clapSoundsWith && hasRoom() && ! holds (Inst::Clap) && ! holds (Inst::Snare))
         candidates.push_back (Inst::Clap);
     return candidates;
 }
