@@ -5,6 +5,7 @@
 #include "analysis/DarbukaStrokes.h"
 #include "analysis/HitClassification.h"
 #include "analysis/HitFeatures.h"
+#include "analysis/LoopHat.h"
 #include "analysis/LoopKick.h"
 #include "analysis/LoopSnare.h"
 #include "analysis/OnsetDetection.h"
@@ -423,6 +424,7 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
         nameDarbukaStrokesOnlyInNumbers (onsetFeatures);
         nameTheLoopsKick (onsetFeatures);
         nameTheLoopsSnare (onsetFeatures);
+        nameTheLoopsHat (onsetFeatures);
         hits = classifyOnsets (mono, onsets, onsetFeatures, classifier, separation, result, numThreads);
     }
     applyUserCorrections (hits, classifier, userExamples);
