@@ -1,6 +1,6 @@
 #include "analysis/LoopKick.h"
 
-#include "model/InstrumentTable.h"
+#include "analysis/LoopNames.h"
 
 #include <cmath>
 
@@ -28,9 +28,5 @@ void nameTheLoopsKick (std::vector<OnsetFeatures>& onsetFeatures) noexcept
         return;
     for (auto& of : onsetFeatures)
         if (of.knn.best == tom && (! loopHasItsKick || of.knn.second == Inst::Kick))
-        {
-            of.knn.second = tom;
-            of.knn.secondScore = of.knn.bestScore;
-            of.knn.best = Inst::Kick;
-        }
+            renameKeepingRunnerUp (of, Inst::Kick);
 }
