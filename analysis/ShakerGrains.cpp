@@ -3,6 +3,7 @@
 #include "model/InstrumentTable.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -36,17 +37,56 @@ bool endsAShake (const std::vector<Onset>& onsets, size_t i, bool loopHoldsShake
            && onsets[i].time - onsets[i - 1].time <= maxShakeSec;
 }
 
+std::vector<bool> findSecondBursts (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features)
+{
+    const size_t n = std::min (onsets.size(), features.size());
+    std::vector<bool> second (onsets.size(), false);
+    const auto shakeNamed = [&features] (size_t i) {
+        return features[i].knn.best == Inst::Shaker || features[i].knn.best == Inst::Tamb;
+    };
+    std::vector<size_t> bursts;
+    std::vector<double> delays;
+    for (size_t i = 1; i < n; ++i)
+    {
+        const double delay = onsets[i].time - onsets[i - 1].time;
+        if (! (delay >= minSecondBurstSec && delay <= maxSecondBurstSec) || ! shakeNamed (i)
+            || features[i - 1].knn.best != Inst::Shaker || ! (onsets[i].strength < onsets[i - 1].strength))
+            continue;
+        const double next = onsets[i].time + delay;
+        bool runOfStrokes = false;
+        for (size_t j = i + 1; j < n && onsets[j].time <= next + sameBurstDelaySec; ++j)
+            runOfStrokes = runOfStrokes || (std::abs (onsets[j].time - next) <= sameBurstDelaySec && shakeNamed (j));
+        if (runOfStrokes)
+            continue;
+        bursts.push_back (i);
+        delays.push_back (delay);
+    }
+    if ((int) bursts.size() < minSecondBursts)
+        return second;
+    std::vector<double> sorted = delays;
+    std::nth_element (sorted.begin(), sorted.begin() + (std::ptrdiff_t) (sorted.size() / 2), sorted.end());
+    const double typical = sorted[sorted.size() / 2];
+    const auto equallyLate = [typical] (double d) { return std::abs (d - typical) <= sameBurstDelaySec; };
+    if (std::count_if (delays.begin(), delays.end(), equallyLate) < minSecondBursts)
+        return second;
+    for (size_t b = 0; b < bursts.size(); ++b)
+        if (equallyLate (delays[b]))
+            second[bursts[b]] = true;
+    return second;
+}
+
 void foldShakerGrains (OnsetAnalysis& onsets, std::vector<OnsetFeatures>& features)
 {
     if (features.size() != onsets.onsets.size() || ! loopHoldsAShaker (features))
         return;
+    const std::vector<bool> secondBurst = findSecondBursts (onsets.onsets, features);
     std::vector<Onset> keptOnsets;
     std::vector<OnsetFeatures> keptFeatures;
     keptOnsets.reserve (onsets.onsets.size());
     keptFeatures.reserve (features.size());
     for (size_t i = 0; i < onsets.onsets.size(); ++i)
     {
-        if (endsAShake (onsets.onsets, i, true))
+        if (endsAShake (onsets.onsets, i, true) || secondBurst[i])
             continue;
         keptOnsets.push_back (onsets.onsets[i]);
         keptFeatures.push_back (std::move (features[i]));

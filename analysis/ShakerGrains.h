@@ -30,6 +30,28 @@ bool isSwellOfOneSound (const Onset& onset, bool oneDrum) noexcept;
 // before it, in a loop (or stem) that holds a shaker.
 bool endsAShake (const std::vector<Onset>& onsets, size_t i, bool loopHoldsShaker, bool oneDrum = false) noexcept;
 
-// Removes every onset that ends a shake, with its features (kept in step with the onsets).
-// A stem's hits are kept in step with its onsets the same way, by endsAShake.
+// A shaker shaken back and forth sounds twice: 120-180 ms after the stroke its grains hit the
+// other end in a second, softer burst, which onset detection finds as a stroke of its own and
+// the k-NN names a shaker or a tambourine. Where the shaker plays sparsely (in a steady stream
+// the next stroke covers it) each stroke leaves one, always the same time after it.
+constexpr double minSecondBurstSec = 0.12;
+constexpr double maxSecondBurstSec = 0.18;
+// Bursts that must follow their strokes equally late (within sameBurstDelaySec of the loop's
+// typical delay) for the shaker to be one that sounds twice.
+constexpr int minSecondBursts = 4;
+constexpr double sameBurstDelaySec = 0.01;
+
+// Per onset, whether it is the second burst of the shake before it: an onset named a shaker or
+// tambourine, softer than the onset just before it, which is named a shaker and lies
+// minSecondBurstSec to maxSecondBurstSec earlier, and not followed by a shaker or tambourine
+// the same time later (a run of strokes). It counts where at least minSecondBursts such onsets
+// follow their strokes equally late. Measured on the recorded kits no rule was tuned on
+// (held-out mean over FluidR3 and TimGM6mb), training seeds 2026/11/12: onset F .949/.949/.948
+// -> .950/.950/.949, micro-F .655/.649/.639 -> .656/.650/.639; the tuning kits (MuseScore,
+// freepats, where the delays were read): onset F .940 -> .944, micro-F .661 -> .664. The factory
+// round trip does not change (.747; its shaker sounds once).
+std::vector<bool> findSecondBursts (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features);
+
+// Removes every onset that ends a shake or is its second burst, with its features (kept in step
+// with the onsets). A stem's hits are kept in step with its onsets the same way, by endsAShake.
 void foldShakerGrains (OnsetAnalysis& onsets, std::vector<OnsetFeatures>& features);

@@ -148,3 +148,83 @@ TEST (ShakerGrains, AStemOfShakesGivesOneHitAShake)
         EXPECT_EQ (r.hits.size(), 16u);
     }
 }
+
+// A shaker played sparsely that sounds twice: each stroke's second, softer burst comes the same
+// time after it. Found only where four or more follow their strokes equally late, never in a
+// run of strokes (accented sixteenths are as far apart), nor where the later onset is louder or
+// is not heard as a shaker or tambourine.
+TEST (ShakerGrains, TheSecondBurstOfAShakerThatSoundsTwiceIsFoundAndFolded)
+{
+    struct Stroke
+    {
+        double time;
+        int inst;
+        float strength;
+    };
+    const auto sparse = [] (int strokes, double delay, int burstInst, float burstStrength) {
+        std::vector<Stroke> loop;
+        for (int k = 0; k < strokes; ++k)
+        {
+            loop.push_back ({ 0.5 * k, Inst::Shaker, 1.0f });
+            loop.push_back ({ 0.5 * k + delay, burstInst, burstStrength });
+        }
+        return loop;
+    };
+    std::vector<Stroke> run; // sixteenths 150 ms apart, every other one softer
+    for (int k = 0; k < 12; ++k)
+        run.push_back ({ 0.15 * k, Inst::Shaker, k % 2 == 0 ? 1.0f : 0.5f });
+    std::vector<Stroke> scattered = sparse (4, 0.15, Inst::Tamb, 0.5f); // and two bursts 30 ms earlier
+    for (double t : { 2.0, 2.5 })
+    {
+        scattered.push_back ({ t, Inst::Shaker, 1.0f });
+        scattered.push_back ({ t + 0.12, Inst::Tamb, 0.5f });
+    }
+
+    struct Case
+    {
+        const char* name;
+        std::vector<Stroke> loop;
+        int folded; // onsets found to be second bursts, all of them bursts of the sparse strokes
+    };
+    const Case cases[] = {
+        { "six strokes, each heard twice", sparse (6, 0.15, Inst::Tamb, 0.5f), 6 },
+        { "bursts named shaker", sparse (6, 0.14, Inst::Shaker, 0.5f), 6 },
+        { "three strokes only", sparse (3, 0.15, Inst::Tamb, 0.5f), 0 },
+        { "louder than the stroke", sparse (6, 0.15, Inst::Tamb, 1.5f), 0 },
+        { "heard as a hat", sparse (6, 0.15, Inst::HatC, 0.5f), 0 },
+        { "too late", sparse (6, 0.2, Inst::Tamb, 0.5f), 0 },
+        { "a run of accented strokes", run, 0 },
+        { "four equally late, two earlier", scattered, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OnsetAnalysis onsets;
+        std::vector<OnsetFeatures> features;
+        for (const auto& s : c.loop)
+        {
+            Onset o = onsetAt (s.time, false);
+            o.strength = s.strength;
+            onsets.onsets.push_back (o);
+            features.push_back (namedAs (s.inst, (int) (s.time * 44100.0)));
+        }
+        const auto second = findSecondBursts (onsets.onsets, features);
+        ASSERT_EQ (second.size(), c.loop.size());
+        int found = 0;
+        for (size_t i = 0; i < second.size(); ++i)
+            if (second[i])
+            {
+                ++found;
+                EXPECT_EQ (c.loop[i - 1].inst, Inst::Shaker);
+                EXPECT_NEAR (c.loop[i].time - c.loop[i - 1].time, c.loop[1].time - c.loop[0].time, 1.0e-9);
+            }
+        EXPECT_EQ (found, c.folded);
+
+        const size_t before = onsets.onsets.size();
+        foldShakerGrains (onsets, features);
+        EXPECT_EQ (onsets.onsets.size(), before - (size_t) c.folded);
+        ASSERT_EQ (features.size(), onsets.onsets.size());
+        for (size_t i = 0; i < onsets.onsets.size(); ++i)
+            EXPECT_EQ (features[i].startSample, (int) (onsets.onsets[i].time * 44100.0));
+    }
+}
