@@ -196,17 +196,34 @@ std::vector<AnalysisHit> analyseStem (const std::vector<float>& s, int stemInst,
         }
     }
 
-    // A stem of shakes: a shake's last grain is no hit of its own.
+    // A stem of shakes: a shake's last grain, and the second burst of a shaker that sounds twice,
+    // are no hits of their own.
     const bool holdsShaker = stemInst == Inst::Shaker
                              || (stemInst == Inst::None
                                  && std::count_if (hits.begin(), hits.end(),
                                                    [] (const AnalysisHit& h) { return h.suggestion == Inst::Shaker; })
                                         >= minShakerOnsets);
     std::vector<AnalysisHit> kept;
+    std::vector<Onset> keptOnsets;
+    std::vector<OnsetFeatures> keptNames;
     kept.reserve (hits.size());
     for (size_t i = 0; i < hits.size(); ++i)
         if (! endsAShake (onsets.onsets, i, holdsShaker, params.oneDrum))
+        {
+            keptOnsets.push_back (onsets.onsets[i]);
+            keptNames.emplace_back().knn.best = Inst::Shaker; // a stem that holds a shaker holds nothing else
             kept.push_back (std::move (hits[i]));
+        }
+    if (holdsShaker)
+    {
+        // A second burst follows its shake, not the shake's last grain.
+        const std::vector<bool> secondBurst = findSecondBursts (keptOnsets, keptNames);
+        size_t to = 0;
+        for (size_t i = 0; i < kept.size(); ++i)
+            if (! secondBurst[i])
+                kept[to++] = std::move (kept[i]);
+        kept.resize (to);
+    }
     onsetCount -= (int) (hits.size() - kept.size());
     return kept;
 }

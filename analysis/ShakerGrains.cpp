@@ -79,18 +79,26 @@ void foldShakerGrains (OnsetAnalysis& onsets, std::vector<OnsetFeatures>& featur
 {
     if (features.size() != onsets.onsets.size() || ! loopHoldsAShaker (features))
         return;
-    const std::vector<bool> secondBurst = findSecondBursts (onsets.onsets, features);
-    std::vector<Onset> keptOnsets;
-    std::vector<OnsetFeatures> keptFeatures;
-    keptOnsets.reserve (onsets.onsets.size());
-    keptFeatures.reserve (features.size());
+    // Keeps the onsets (and their features) not marked in `drop`.
+    const auto keepUnmarked = [&onsets, &features] (const std::vector<bool>& drop) {
+        std::vector<Onset> keptOnsets;
+        std::vector<OnsetFeatures> keptFeatures;
+        keptOnsets.reserve (onsets.onsets.size());
+        keptFeatures.reserve (features.size());
+        for (size_t i = 0; i < onsets.onsets.size(); ++i)
+        {
+            if (drop[i])
+                continue;
+            keptOnsets.push_back (onsets.onsets[i]);
+            keptFeatures.push_back (std::move (features[i]));
+        }
+        onsets.onsets = std::move (keptOnsets);
+        features = std::move (keptFeatures);
+    };
+    std::vector<bool> lastGrain (onsets.onsets.size());
     for (size_t i = 0; i < onsets.onsets.size(); ++i)
-    {
-        if (endsAShake (onsets.onsets, i, true) || secondBurst[i])
-            continue;
-        keptOnsets.push_back (onsets.onsets[i]);
-        keptFeatures.push_back (std::move (features[i]));
-    }
-    onsets.onsets = std::move (keptOnsets);
-    features = std::move (keptFeatures);
+        lastGrain[i] = endsAShake (onsets.onsets, i, true);
+    keepUnmarked (lastGrain);
+    // A second burst follows its shake, not the shake's last grain: found once those are gone.
+    keepUnmarked (findSecondBursts (onsets.onsets, features));
 }

@@ -45,13 +45,16 @@ constexpr double sameBurstDelaySec = 0.01;
 // tambourine, softer than the onset just before it, which is named a shaker and lies
 // minSecondBurstSec to maxSecondBurstSec earlier, and not followed by a shaker or tambourine
 // the same time later (a run of strokes). It counts where at least minSecondBursts such onsets
-// follow their strokes equally late. Measured on the recorded kits no rule was tuned on
-// (held-out mean over FluidR3 and TimGM6mb), training seeds 2026/11/12: onset F .949/.949/.948
-// -> .950/.950/.949, micro-F .655/.649/.639 -> .656/.650/.639; the tuning kits (MuseScore,
-// freepats, where the delays were read): onset F .940 -> .944, micro-F .661 -> .664. The factory
-// round trip does not change (.747; its shaker sounds once).
+// follow their strokes equally late. The shakes' last grains must be gone from the onsets: the
+// burst follows the shake. Measured on the recorded kits no rule was tuned on (held-out mean
+// over FluidR3 and TimGM6mb), training seeds 2026/11/12: onset F .949/.949/.948 ->
+// .950/.950/.949, micro-F .655/.649/.639 -> .656/.650/.639; the tuning kits (MuseScore, freepats,
+// where the delays were read): onset F .940 -> .944, micro-F .661 -> .663. Their loops as stems,
+// one file per drum: named, shaker F .91 -> .95, micro-F .954 -> .960 (every kit); unnamed,
+// held-out micro-F .718 -> .725, onset F .944 -> .952. The factory round trip does not change
+// (.747; its shaker sounds once).
 std::vector<bool> findSecondBursts (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features);
 
-// Removes every onset that ends a shake or is its second burst, with its features (kept in step
-// with the onsets). A stem's hits are kept in step with its onsets the same way, by endsAShake.
+// Removes every onset that ends a shake, then every second burst, with its features (kept in
+// step with the onsets). A stem's hits go the same way, by endsAShake and then findSecondBursts.
 void foldShakerGrains (OnsetAnalysis& onsets, std::vector<OnsetFeatures>& features);

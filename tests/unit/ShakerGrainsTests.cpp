@@ -227,4 +227,60 @@ TEST (ShakerGrains, TheSecondBurstOfAShakerThatSoundsTwiceIsFoundAndFolded)
         for (size_t i = 0; i < onsets.onsets.size(); ++i)
             EXPECT_EQ (features[i].startSample, (int) (onsets.onsets[i].time * 44100.0));
     }
+
+    // With each shake's last grain found between the stroke and its burst, both go: the burst
+    // follows the shake, not its last grain.
+    OnsetAnalysis onsets;
+    std::vector<OnsetFeatures> features;
+    for (const auto& s : sparse (6, 0.15, Inst::Tamb, 0.5f))
+    {
+        Onset o = onsetAt (s.time, false);
+        o.strength = s.strength;
+        onsets.onsets.push_back (o);
+        features.push_back (namedAs (s.inst, (int) (s.time * 44100.0)));
+        if (s.inst == Inst::Shaker)
+        {
+            onsets.onsets.push_back (onsetAt (s.time + 0.06, true));
+            features.push_back (namedAs (Inst::HatC, (int) ((s.time + 0.06) * 44100.0)));
+        }
+    }
+    foldShakerGrains (onsets, features);
+    ASSERT_EQ (onsets.onsets.size(), 6u);
+    for (size_t i = 0; i < onsets.onsets.size(); ++i)
+    {
+        EXPECT_DOUBLE_EQ (onsets.onsets[i].time, 0.5 * (double) i);
+        EXPECT_EQ (features[i].knn.best, Inst::Shaker);
+    }
+}
+
+// A stem of a shaker that sounds twice: eight shakes half a second apart, each with a softer
+// second burst 150 ms after it. Each shake is one hit, whether the stem is named a shaker or
+// left to the classifier.
+TEST (ShakerGrains, AStemOfAShakerThatSoundsTwiceGivesOneHitAShake)
+{
+    const auto classifier = getSharedClassifier();
+    ASSERT_NE (classifier, nullptr);
+    juce::AudioBuffer<float> audio (1, (int) (8 * 0.5 * 44100.0) + 22050);
+    audio.clear();
+    for (int k = 0; k < 8; ++k)
+        for (const auto& [delay, velocity] : { std::pair { 0.0, 0.9f }, std::pair { 0.15, 0.35f } })
+        {
+            const auto shake = renderPatch (getFactoryPatch (Inst::Shaker), 44100.0, 5000, velocity, 0.0f, 1.0f,
+                                            31u + (std::uint32_t) k);
+            const int start = (int) ((k * 0.5 + delay) * 44100.0) + 2205;
+            for (size_t i = 0; i < shake.size(); ++i)
+                audio.addSample (0, start + (int) i, shake[i]);
+        }
+    for (int named : { (int) Inst::Shaker, (int) Inst::None })
+    {
+        SCOPED_TRACE (named);
+        AnalysisInput in;
+        Stem s;
+        s.audio = audio;
+        s.name = "shaker.wav";
+        s.inst = named;
+        in.stems.push_back (std::move (s));
+        const auto r = runAnalysisPipeline (in, AnalysisOptions {}, *classifier, {}, {}, 1);
+        EXPECT_EQ (r.hits.size(), 8u);
+    }
 }
