@@ -29,6 +29,26 @@ OnsetFeatures namedAs (int inst, int startSample)
     f.startSample = startSample;
     return f;
 }
+
+// Analyses the audio as a stem named a shaker and as one left to the classifier; both must give
+// `hits` hits.
+void expectHitsOfShakerStem (const juce::AudioBuffer<float>& audio, size_t hits)
+{
+    const auto classifier = getSharedClassifier();
+    ASSERT_NE (classifier, nullptr);
+    for (int named : { (int) Inst::Shaker, (int) Inst::None })
+    {
+        SCOPED_TRACE (named);
+        AnalysisInput in;
+        Stem s;
+        s.audio = audio;
+        s.name = "shaker.wav";
+        s.inst = named;
+        in.stems.push_back (std::move (s));
+        const auto r = runAnalysisPipeline (in, AnalysisOptions {}, *classifier, {}, {}, 1);
+        EXPECT_EQ (r.hits.size(), hits);
+    }
+}
 } // namespace
 
 // A swell 45-90 ms after the onset before it ends a shake, in a loop that holds a shaker; any
@@ -122,8 +142,6 @@ TEST (ShakerGrains, FoldingKeepsOnsetsAndFeaturesInStep)
 // cowbell struck with its shakes, so the stem's own swells are its shaker's).
 TEST (ShakerGrains, AStemOfShakesGivesOneHitAShake)
 {
-    const auto classifier = getSharedClassifier();
-    ASSERT_NE (classifier, nullptr);
     constexpr double spacing = 0.25;
     juce::AudioBuffer<float> audio (1, (int) (16 * spacing * 44100.0) + 22050);
     audio.clear();
@@ -135,18 +153,7 @@ TEST (ShakerGrains, AStemOfShakesGivesOneHitAShake)
         for (size_t i = 0; i < shake.size(); ++i)
             audio.addSample (0, start + (int) i, shake[i]);
     }
-    for (int named : { (int) Inst::Shaker, (int) Inst::None })
-    {
-        SCOPED_TRACE (named);
-        AnalysisInput in;
-        Stem s;
-        s.audio = audio;
-        s.name = "shaker.wav";
-        s.inst = named;
-        in.stems.push_back (std::move (s));
-        const auto r = runAnalysisPipeline (in, AnalysisOptions {}, *classifier, {}, {}, 1);
-        EXPECT_EQ (r.hits.size(), 16u);
-    }
+    expectHitsOfShakerStem (audio, 16);
 }
 
 // A shaker played sparsely that sounds twice: each stroke's second, softer burst comes the same
@@ -258,8 +265,6 @@ TEST (ShakerGrains, TheSecondBurstOfAShakerThatSoundsTwiceIsFoundAndFolded)
 // left to the classifier.
 TEST (ShakerGrains, AStemOfAShakerThatSoundsTwiceGivesOneHitAShake)
 {
-    const auto classifier = getSharedClassifier();
-    ASSERT_NE (classifier, nullptr);
     juce::AudioBuffer<float> audio (1, (int) (8 * 0.5 * 44100.0) + 22050);
     audio.clear();
     for (int k = 0; k < 8; ++k)
@@ -271,16 +276,5 @@ TEST (ShakerGrains, AStemOfAShakerThatSoundsTwiceGivesOneHitAShake)
             for (size_t i = 0; i < shake.size(); ++i)
                 audio.addSample (0, start + (int) i, shake[i]);
         }
-    for (int named : { (int) Inst::Shaker, (int) Inst::None })
-    {
-        SCOPED_TRACE (named);
-        AnalysisInput in;
-        Stem s;
-        s.audio = audio;
-        s.name = "shaker.wav";
-        s.inst = named;
-        in.stems.push_back (std::move (s));
-        const auto r = runAnalysisPipeline (in, AnalysisOptions {}, *classifier, {}, {}, 1);
-        EXPECT_EQ (r.hits.size(), 8u);
-    }
+    expectHitsOfShakerStem (audio, 8);
 }
