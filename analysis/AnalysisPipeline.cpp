@@ -205,19 +205,18 @@ std::vector<AnalysisHit> analyseStem (const std::vector<float>& s, int stemInst,
                                         >= minShakerOnsets);
     std::vector<AnalysisHit> kept;
     std::vector<Onset> keptOnsets;
-    std::vector<OnsetFeatures> keptNames;
     kept.reserve (hits.size());
     for (size_t i = 0; i < hits.size(); ++i)
         if (! endsAShake (onsets.onsets, i, holdsShaker, params.oneDrum))
         {
             keptOnsets.push_back (onsets.onsets[i]);
-            keptNames.emplace_back().knn.best = Inst::Shaker; // a stem that holds a shaker holds nothing else
             kept.push_back (std::move (hits[i]));
         }
     if (holdsShaker)
     {
-        // A second burst follows its shake, not the shake's last grain.
-        const std::vector<bool> secondBurst = findSecondBursts (keptOnsets, keptNames);
+        // A second burst follows its shake, not the shake's last grain. A stem that holds a
+        // shaker holds nothing else: every stroke is the shaker's.
+        const std::vector<bool> secondBurst = findSecondBursts (keptOnsets, std::vector<int> (kept.size(), Inst::Shaker));
         size_t to = 0;
         for (size_t i = 0; i < kept.size(); ++i)
             if (! secondBurst[i])

@@ -37,20 +37,18 @@ bool endsAShake (const std::vector<Onset>& onsets, size_t i, bool loopHoldsShake
            && onsets[i].time - onsets[i - 1].time <= maxShakeSec;
 }
 
-std::vector<bool> findSecondBursts (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features)
+std::vector<bool> findSecondBursts (const std::vector<Onset>& onsets, const std::vector<int>& names)
 {
-    const size_t n = std::min (onsets.size(), features.size());
+    const size_t n = std::min (onsets.size(), names.size());
     std::vector<bool> second (onsets.size(), false);
-    const auto shakeNamed = [&features] (size_t i) {
-        return features[i].knn.best == Inst::Shaker || features[i].knn.best == Inst::Tamb;
-    };
+    const auto shakeNamed = [&names] (size_t i) { return names[i] == Inst::Shaker || names[i] == Inst::Tamb; };
     std::vector<size_t> bursts;
     std::vector<double> delays;
     for (size_t i = 1; i < n; ++i)
     {
         const double delay = onsets[i].time - onsets[i - 1].time;
         if (! (delay >= minSecondBurstSec && delay <= maxSecondBurstSec) || ! shakeNamed (i)
-            || features[i - 1].knn.best != Inst::Shaker || ! (onsets[i].strength < onsets[i - 1].strength))
+            || names[i - 1] != Inst::Shaker || ! (onsets[i].strength < onsets[i - 1].strength))
             continue;
         const double next = onsets[i].time + delay;
         bool runOfStrokes = false;
@@ -100,5 +98,8 @@ void foldShakerGrains (OnsetAnalysis& onsets, std::vector<OnsetFeatures>& featur
         lastGrain[i] = endsAShake (onsets.onsets, i, true);
     keepUnmarked (lastGrain);
     // A second burst follows its shake, not the shake's last grain: found once those are gone.
-    keepUnmarked (findSecondBursts (onsets.onsets, features));
+    std::vector<int> names (features.size());
+    for (size_t i = 0; i < features.size(); ++i)
+        names[i] = features[i].knn.best;
+    keepUnmarked (findSecondBursts (onsets.onsets, names));
 }

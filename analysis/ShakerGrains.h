@@ -53,7 +53,8 @@ constexpr double sameBurstDelaySec = 0.01;
 // one file per drum: named, shaker F .91 -> .95, micro-F .954 -> .960 (every kit); unnamed,
 // held-out micro-F .718 -> .725, onset F .944 -> .952. The factory round trip does not change
 // (.747; its shaker sounds once).
-std::vector<bool> findSecondBursts (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features);
+// `names` holds each onset's k-NN name.
+std::vector<bool> findSecondBursts (const std::vector<Onset>& onsets, const std::vector<int>& names);
 
 // Removes every onset that ends a shake, then every second burst, with its features (kept in
 // step with the onsets). A stem's hits go the same way, by endsAShake and then findSecondBursts.

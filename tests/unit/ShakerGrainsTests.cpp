@@ -215,7 +215,10 @@ TEST (ShakerGrains, TheSecondBurstOfAShakerThatSoundsTwiceIsFoundAndFolded)
             onsets.onsets.push_back (o);
             features.push_back (namedAs (s.inst, (int) (s.time * 44100.0)));
         }
-        const auto second = findSecondBursts (onsets.onsets, features);
+        std::vector<int> names;
+        for (const auto& s : c.loop)
+            names.push_back (s.inst);
+        const auto second = findSecondBursts (onsets.onsets, names);
         ASSERT_EQ (second.size(), c.loop.size());
         int found = 0;
         for (size_t i = 0; i < second.size(); ++i)
