@@ -2,6 +2,7 @@
 
 #include "analysis/BandFilter.h"
 #include "analysis/HitFeatures.h"
+#include "analysis/LoopNames.h"
 #include "analysis/ParallelWork.h"
 
 #include <algorithm>
@@ -29,6 +30,12 @@ float sureConfidence (const KnnResult& r, int inst, float minConfidence) noexcep
 }
 } // namespace
 
+float hatOverKickConfidence (const KnnResult& aboveSixKHz, bool loopHoldsShaker) noexcept
+{
+    const float hat = sureConfidence (aboveSixKHz, Inst::HatC, minHatOverKickConfidence);
+    return loopHoldsShaker ? hat : std::max (hat, sureConfidence (aboveSixKHz, Inst::Tamb, minTambOverKickConfidence));
+}
+
 DrumsOverKick findDrumsOverKicks (const std::vector<float>& mono, const std::vector<OnsetFeatures>& features,
                                   const KnnClassifier& classifier, int numThreads)
 {
@@ -38,6 +45,7 @@ DrumsOverKick findDrumsOverKicks (const std::vector<float>& mono, const std::vec
         if (features[i].knn.best == Inst::Kick)
             kicks.push_back (i);
     const int n = (int) mono.size();
+    const bool loopHoldsShaker = countLoopNames (features)[Inst::Shaker] > 0;
 
     parallelFor ((int) kicks.size(), numThreads, [&] (int k) {
         const size_t i = kicks[(size_t) k];
@@ -50,8 +58,8 @@ DrumsOverKick findDrumsOverKicks (const std::vector<float>& mono, const std::vec
         const int onset = of.startSample - from;
         found.clap[i] = sureConfidence (classifyAbove (stretch, onset, of.length, clapOverKickHighPassHz, classifier),
                                         Inst::Clap, minClapOverKickConfidence);
-        found.hat[i] = sureConfidence (classifyAbove (stretch, onset, of.length, hatOverKickHighPassHz, classifier),
-                                       Inst::HatC, minHatOverKickConfidence);
+        found.hat[i] = hatOverKickConfidence (classifyAbove (stretch, onset, of.length, hatOverKickHighPassHz, classifier),
+                                              loopHoldsShaker);
     });
     return found;
 }

@@ -21,6 +21,18 @@ constexpr float minClapOverKickConfidence = 0.3f;
 constexpr double hatOverKickHighPassHz = 6000.0;
 constexpr float minHatOverKickConfidence = 0.45f;
 
+// Up there a hat's sizzle and a tambourine's jingles are alike: of the hats lost on the kicks of
+// the recorded kits, one in five was heard as a tambourine above 6 kHz. A tambourine vote counts
+// for the hat from this confidence (0.2 to 0.45 tried on the tuning kits), but not in a loop that
+// holds a shaker (the k-NN names one at any onset): a shaker over a kick reads as a tambourine
+// there too.
+constexpr float minTambOverKickConfidence = 0.25f;
+
+// The k-NN-scale confidence of a closed hat over a kick, from the vote on the mix above
+// hatOverKickHighPassHz: a sure hat, or a tambourine as sure as above where the loop holds no
+// shaker; 0 for anything else.
+float hatOverKickConfidence (const KnnResult& aboveSixKHz, bool loopHoldsShaker) noexcept;
+
 // Per onset, the k-NN-scale confidence of a clap and of a closed hat sounding over the kick that
 // leads it; 0 at every other onset and where the high-passed mix names neither surely.
 struct DrumsOverKick
@@ -35,5 +47,8 @@ struct DrumsOverKick
 // precision held and micro-F .645/.638/.625 -> .647/.638/.625; with the hat micro-F reaches
 // .650/.641/.630 and closed hat F .656/.655/.582 -> .677/.674/.612. Factory round trip: micro-F
 // .738 -> .740 (clap F .73 -> .76) -> .741 (each kit left out of the training: .734 -> .737).
+// The tambourine vote then lifts closed hat F .678/.691/.636 -> .681/.692/.641 (tuning kits .634
+// -> .642) and micro-F .656/.650/.639 -> .656/.650/.640. In the factory round trip it named 130
+// shakers over kicks hats (micro-F .747 -> .743) until loops with a shaker were left out: .747.
 DrumsOverKick findDrumsOverKicks (const std::vector<float>& mono, const std::vector<OnsetFeatures>& features,
                                   const KnnClassifier& classifier, int numThreads);

@@ -209,6 +209,11 @@ inline void scoreLoop (const Truth& truth, const AnalysisResult& r, Totals& tot,
     const bool longer = r.bpm > 0.0 && r.loopBeats * 60.0 / r.bpm > r.durationSec * 1.02 + 0.01;
     tot.tooLong += longer;
     tot.beatsRight += a1 && std::abs (r.loopBeats - truth.beats) < 1.0e-6;
+    // The loop's line comes before the lines about its hits.
+    if (verbose)
+        std::printf ("  %-48s bpm %6.1f (true %5.1f, %s, confidence %.2f) beats %6.2f (true %4.1f) onsets %d/%d found %d\n",
+                     name.toRawUTF8(), r.bpm, truth.bpm, a1 ? "right" : a2 ? "octave" : "wrong", r.tempoConfidence,
+                     r.loopBeats, truth.beats, m, (int) truthOnsets.size(), (int) foundOnsets.size());
 
     // Hits: same instrument within 50 ms first, then the nearest other hit for the confusion.
     std::vector<bool> used (r.hits.size()), sameMatched (r.hits.size()), truthDone (truth.hits.size());
@@ -250,8 +255,16 @@ inline void scoreLoop (const Truth& truth, const AnalysisResult& r, Totals& tot,
         else
             ++tot.confusion[t.inst][missCol];
         if (verbose)
-            std::printf ("    misnamed %.3f %s as %s\n", t.time, getInstInfo (t.inst).key,
-                         best >= 0 ? getInstInfo (r.hits[(size_t) best].effectiveInst()).key : "nothing");
+        {
+            // Where nothing was left for it, the hits found there went to the other drums.
+            juce::String there;
+            for (const auto& h : r.hits)
+                if (best < 0 && std::abs (h.time - t.time) <= 0.05)
+                    there << (there.isEmpty() ? " (found there: " : ", ") << getInstInfo (h.effectiveInst()).key;
+            std::printf ("    misnamed %.3f %s as %s%s\n", t.time, getInstInfo (t.inst).key,
+                         best >= 0 ? getInstInfo (r.hits[(size_t) best].effectiveInst()).key : "nothing",
+                         there.isEmpty() ? "" : (there + ")").toRawUTF8());
+        }
     }
     for (size_t j = 0; j < r.hits.size(); ++j)
         if (! sameMatched[j] && r.hits[j].effectiveInst() != Inst::Other)
@@ -391,10 +404,6 @@ inline void scoreLoop (const Truth& truth, const AnalysisResult& r, Totals& tot,
             if (! near)
                 std::printf ("    false %.3f %s\n", h.time, getInstInfo (h.suggestion).key);
         }
-    if (verbose)
-        std::printf ("  %-48s bpm %6.1f (true %5.1f, %s, confidence %.2f) beats %6.2f (true %4.1f) onsets %d/%d found %d\n",
-                     name.toRawUTF8(), r.bpm, truth.bpm, a1 ? "right" : a2 ? "octave" : "wrong", r.tempoConfidence,
-                     r.loopBeats, truth.beats, m, (int) truthOnsets.size(), (int) foundOnsets.size());
 }
 
 inline void printClassTable (const Totals& t)

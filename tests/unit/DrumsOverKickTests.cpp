@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace
@@ -84,4 +85,41 @@ TEST (DrumsOverKick, TheHatsOnTheKicksOfATechnoGrooveAreFound)
     for (int b = 0; b < beats; ++b)
         hatsOnKicks += named (r, Inst::HatC, b * beatSec) && named (r, Inst::Kick, b * beatSec) ? 1 : 0;
     EXPECT_GE (hatsOnKicks, 12);
+}
+
+// Above 6 kHz a closed hat can read as a tambourine; such a vote counts for the hat from a lower
+// confidence than a hat vote does, unless the loop holds a shaker (whose strokes over a kick read
+// so too); no other vote counts at all.
+TEST (DrumsOverKick, AHatOverAKickIsHeardAsAHatOrATambourineAboveSixKilohertz)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        int best;
+        float confidence;
+        bool loopHoldsShaker;
+        float expected;
+    };
+    const Case cases[] = {
+        { Inst::HatC, 0.9f, false, 0.9f },
+        { Inst::HatC, 0.9f, true, 0.9f },
+        { Inst::HatC, minHatOverKickConfidence, false, minHatOverKickConfidence },
+        { Inst::HatC, 0.3f, false, 0.0f },
+        { Inst::Tamb, 0.3f, false, 0.3f },
+        { Inst::Tamb, minTambOverKickConfidence, false, minTambOverKickConfidence },
+        { Inst::Tamb, 0.2f, false, 0.0f },
+        { Inst::Tamb, 0.9f, true, 0.0f },
+        { Inst::Tamb, nan, false, 0.0f },
+        { Inst::Shaker, 0.9f, false, 0.0f },
+        { Inst::Ride, 0.9f, false, 0.0f },
+        { Inst::Kick, 1.0f, false, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        KnnResult vote;
+        vote.best = c.best;
+        vote.confidence = c.confidence;
+        EXPECT_EQ (hatOverKickConfidence (vote, c.loopHoldsShaker), c.expected)
+            << getInstInfo (c.best).key << " " << c.confidence << (c.loopHoldsShaker ? " with a shaker" : "");
+    }
 }
