@@ -226,6 +226,19 @@ constexpr float minHatShareAtBeatPosition = 0.2f;
 constexpr int beatsCompared = 16;
 } // namespace
 
+float findHatPatternConfidence (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features,
+                                const std::vector<float>& hatOverKick)
+{
+    const float own = findReferenceHats (onsets, features).confidence;
+    if (own > 0.0f)
+        return own;
+    std::vector<float> overKick;
+    for (float c : hatOverKick)
+        if (std::isfinite (c) && c > 0.0f)
+            overKick.push_back (c);
+    return overKick.size() >= 2 ? quantile (std::move (overKick), 0.5f) : 0.0f;
+}
+
 std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features)
 {
     const size_t n = std::min (onsets.size(), features.size());
@@ -682,11 +695,11 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
         hasHat[(size_t) i] = std::find (c.begin(), c.end(), (int) Inst::HatC) != c.end();
     }
 
-    // A hat pattern that runs through an onset goes on there, as sure as the loop's own hats:
+    // A hat pattern that runs through an onset goes on there, as sure as the loop's hats are:
     // under a snare or clap, where the high band alone cannot tell, and at a hat the k-NN was
     // unsure of.
     std::vector<float> hatInPattern ((size_t) numOnsets, 0.0f);
-    const float hatPatternConfidence = findReferenceHats (onsets.onsets, onsetFeatures).confidence;
+    const float hatPatternConfidence = findHatPatternConfidence (onsets.onsets, onsetFeatures, overKick.hat);
     if (hatPatternConfidence > 0.0f && result.bpm > 0.0 && std::isfinite (result.bpm))
     {
         const auto inPattern = findHatPattern (onsets.onsets, hasHat, 60.0 / result.bpm);

@@ -121,6 +121,16 @@ bool snareBodyHolds (const SnareBodyEvidence& evidence) noexcept;
 // mark is no evidence for it. All false without a finite, positive beat.
 std::vector<bool> findHatPattern (const std::vector<Onset>& onsets, const std::vector<bool>& hasHat, double beatSec);
 
+// How sure the loop's hat pattern is of being a hat's: as sure as the loop's own sure closed hats
+// (the k-NN's confidence 0.3 or more, two at least), in the median. Where every hat sounds with
+// another drum the loop has none of its own, and the hats heard over its kicks (hatOverKick > 0
+// per onset, two at least) stand in for them. 0 with neither.
+// Measured on the recorded kits no rule was tuned on, training seeds 2026/11/12: closed hat F
+// .681/.692/.641 -> .682/.694/.645, micro-F .656/.650/.640 -> .657/.651/.641 (tuning kits
+// .665 -> .666); the factory round trip is unchanged (its kits' hats are heard alone).
+float findHatPatternConfidence (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features,
+                                const std::vector<float>& hatOverKick);
+
 // "Classifying": the working hits of every onset, in onset order. A template's hit whose stream
 // no neighbour of its class resembles is dropped, every snare must show its body and wires
 // (snareBodyHolds), a clap or hat heard over a kick joins it (DrumsOverKick.h), the last onset cut off by

@@ -1233,6 +1233,50 @@ TEST (HitClassification, AHatPatternGoesOnUnderTheDrumsInIt)
     EXPECT_TRUE (findHatPattern ({}, {}, 0.5).empty());
 }
 
+// Where every hat of a loop sounds with another drum the k-NN names none surely, and the hats
+// heard over its kicks vouch for the pattern instead.
+TEST (HitClassification, AHatPatternIsAsSureAsTheLoopsHatsOrAsTheHatsOverItsKicks)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        std::vector<OnsetSketch> loop;
+        std::vector<float> hatOverKick;
+        float expected;
+    };
+    const Case cases[] = {
+        { "the loop's own sure hats", { { Inst::HatC, 0.6f, 1.0f }, { Inst::HatC, 0.8f, 1.0f }, { Inst::HatC, 0.7f, 1.0f }, { Inst::Kick, 0.9f, 1.0f } },
+          { 0.0f, 0.0f, 0.0f, 0.9f }, 0.7f },
+        { "no sure hat: those over the kicks", { { Inst::Kick, 0.9f, 1.0f }, { Inst::Clap, 0.9f, 1.0f }, { Inst::Kick, 0.9f, 1.0f }, { Inst::Kick, 0.9f, 1.0f } },
+          { 0.5f, 0.0f, 0.7f, 0.9f }, 0.7f },
+        { "one sure hat is none", { { Inst::HatC, 0.9f, 1.0f }, { Inst::Kick, 0.9f, 1.0f }, { Inst::Kick, 0.9f, 1.0f }, { Inst::Kick, 0.9f, 1.0f } },
+          { 0.0f, 0.6f, 0.8f, 0.7f }, 0.7f },
+        { "one hat over a kick is none", { { Inst::Kick, 0.9f, 1.0f }, { Inst::Clap, 0.9f, 1.0f } }, { 0.6f, 0.0f }, 0.0f },
+        { "a non-finite vouch does not count", { { Inst::Kick, 0.9f, 1.0f }, { Inst::Kick, 0.9f, 1.0f } }, { 0.6f, nan }, 0.0f },
+        { "neither", { { Inst::Kick, 0.9f, 1.0f }, { Inst::Clap, 0.9f, 1.0f } }, { 0.0f, 0.0f }, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<Onset> onsets;
+        std::vector<OnsetFeatures> features;
+        for (size_t i = 0; i < c.loop.size(); ++i)
+        {
+            Onset o;
+            o.time = 0.25 * (double) i;
+            o.strength = 1.0f;
+            o.bandStrength[2] = c.loop[i].highBand;
+            onsets.push_back (o);
+            OnsetFeatures f;
+            f.knn.best = c.loop[i].best;
+            f.knn.confidence = c.loop[i].confidence;
+            features.push_back (f);
+        }
+        EXPECT_NEAR (findHatPatternConfidence (onsets, features, c.hatOverKick), c.expected, 1e-6f);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The same loop in another file format: converted to other rates by a high-quality
 // converter (the best setting of the library the analysis uses), or stored with 8 bits.
