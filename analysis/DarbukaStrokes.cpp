@@ -33,12 +33,18 @@ namespace
 template <typename Items, typename VoteOf>
 void nameOnlyInNumbers (Items& items, VoteOf voteOf)
 {
-    for (const int stroke : { (int) Inst::Tek, (int) Inst::Doum })
-    {
+    const auto sureOnsets = [&] (int stroke) {
         int sure = 0;
         for (auto& item : items)
             sure += voteOf (item).best == stroke && voteOf (item).confidence >= sureDarbukaConfidence;
-        if (sure >= minDarbukaOnsets)
+        return sure;
+    };
+    // Counted before either stroke is renamed: the other stroke's count is the loop's as heard.
+    const int sureTeks = sureOnsets (Inst::Tek), sureDoums = sureOnsets (Inst::Doum);
+    for (const int stroke : { (int) Inst::Tek, (int) Inst::Doum })
+    {
+        const bool isTek = stroke == Inst::Tek;
+        if ((isTek ? sureTeks : sureDoums) >= minDarbukaOnsets && (isTek ? sureDoums : sureTeks) >= minOtherStrokeOnsets)
             continue;
         for (auto& item : items)
             if (voteOf (item).best == stroke)

@@ -1,8 +1,9 @@
 #pragma once
 
-// A darbuka plays its strokes in numbers: a loop that holds one has its tek or doum named surely
-// at several onsets. Where the k-NN names a darbuka stroke at fewer, it took a hat, a clap's
-// tail or a kick for one, and a Tek or Doum lane appeared in loops that have no darbuka.
+// A darbuka plays its strokes in numbers, and both of them: a loop that holds one has its tek or
+// doum named surely at several onsets, and the other stroke beside them. Where the k-NN names a
+// darbuka stroke at fewer, or alone, it took a hat, a clap's tail or a kick for one, and a Tek or
+// Doum lane appeared in loops that have no darbuka.
 
 #include "analysis/AnalysisTypes.h"
 
@@ -13,6 +14,11 @@
 constexpr int minDarbukaOnsets = 3;
 constexpr float sureDarbukaConfidence = 0.45f;
 
+// A darbuka plays both its strokes: a loop holds the one only where the k-NN also names the other
+// surely at this many onsets. A hat or clap that reads as a tek everywhere in a loop has no doum
+// beside it.
+constexpr int minOtherStrokeOnsets = 1;
+
 bool isDarbukaStroke (int inst) noexcept;
 
 // The vote as if the darbuka had none: the best other instrument becomes the name, with the
@@ -21,15 +27,25 @@ bool isDarbukaStroke (int inst) noexcept;
 void nameWithoutDarbuka (KnnResult& knn) noexcept;
 
 // Every onset named a tek or doum that the loop does not hold (fewer than minDarbukaOnsets sure
-// ones) is named without the darbuka. Measured on the recorded kits no rule was tuned on (they
+// ones, or fewer than minOtherStrokeOnsets sure ones of the other stroke) is named without the
+// darbuka. Measured on the recorded kits no rule was tuned on (they
 // hold no darbuka): micro-F 0.624 to 0.639, kick 0.847 to 0.871, flagged 19.8 % to 20.8 % (a
 // renamed hit reports its new name's own lead); training seeds 11 and 12: micro-F +0.010 and
 // +0.006. Factory round trip: micro-F 0.721 to 0.730, Tek and Doum named in loops without a
 // darbuka 621 and 326 to 283 and 71 times; the real ones are still found 0.99 and 0.91 of the
 // time (doum 0.95 before: a fill's few strokes now read as the tom they resemble).
+// Asking for the other stroke too, measured the same way: Tek and Doum named in the held-out
+// loops 226 and 17 -> 118 and 10 times, micro-F .657/.651/.641 -> .658/.652/.643 (seeds
+// 2026/11/12; closed hat .682/.694/.645 -> .678/.694/.647, flagged 19.9/23.5/19.8 % ->
+// 20.4/23.6/20.0 %: a renamed hit reports its new name's lead); tuning kits .666 -> .667.
+// Factory round trip: Tek and Doum 255 and 70 -> 205 and 50 times, micro-F .747 unchanged, the
+// real strokes found as often (tek .99, doum .91). Three sure strokes of the other kind did as
+// well on the tuning kits and the held-out ones.
 void nameDarbukaStrokesOnlyInNumbers (std::vector<OnsetFeatures>& onsetFeatures);
 
 // The same for the votes of a stem's onsets, classified one by one (a stem left to the
 // classifier). Measured on the recorded kits' loops as unnamed stems, one file per drum:
-// held-out micro-F 0.690 to 0.718, kick 0.705 to 0.832, flagged 14.0 % to 16.3 %.
+// held-out micro-F 0.690 to 0.718, kick 0.705 to 0.832, flagged 14.0 % to 16.3 %. Asking for
+// the other stroke too: Tek and Doum named in their loops 100 and 20 -> 8 and 0 times, held-out
+// micro-F .725 -> .726, flagged 16.3 % -> 16.7 %.
 void nameDarbukaStrokesOnlyInNumbers (std::vector<KnnResult>& votes);

@@ -396,13 +396,16 @@ inline void scoreLoop (const Truth& truth, const AnalysisResult& r, Totals& tot,
                 std::printf ("    missed %.3f %s v%.2f\n", t.time, getInstInfo (t.inst).key, t.velocity);
         }
     if (verbose)
-        for (const auto& h : r.hits)
+        for (size_t j = 0; j < r.hits.size(); ++j)
         {
+            const auto& h = r.hits[j];
             bool near = false;
             for (double t : truthOnsets)
                 near = near || std::abs (h.time - t) <= 0.05;
             if (! near)
                 std::printf ("    false %.3f %s\n", h.time, getInstInfo (h.suggestion).key);
+            else if (! used[j])
+                std::printf ("    extra %.3f %s (a hit more than the drums there)\n", h.time, getInstInfo (h.effectiveInst()).key);
         }
 }
 

@@ -70,3 +70,47 @@ TEST (DarbukaStrokes, ALoopHoldsADarbukaStrokeOnlyAtThreeSureOnsets)
     }
     EXPECT_EQ (onsets[0].knn.second, Inst::Tek);
 }
+
+// A darbuka plays both strokes: three sure Teks alone are a hat read as a Tek, while one sure
+// Doum beside them keeps them (that lone Doum is still too few to be held itself).
+TEST (DarbukaStrokes, ALoopHoldsADarbukaStrokeOnlyBesideTheOtherOne)
+{
+    struct Case
+    {
+        const char* what;
+        int sureTeks, sureDoums, unsureTeks;
+        int teksAs, doumsAs; // what the strokes are named afterwards
+    };
+    const Case cases[] = {
+        { "teks alone", 3, 0, 0, Inst::HatC, Inst::TomL },
+        { "teks with unsure teks only", 4, 0, 2, Inst::HatC, Inst::TomL },
+        { "teks with one doum", 3, 1, 0, Inst::Tek, Inst::TomL },
+        { "both in numbers", 3, 3, 0, Inst::Tek, Inst::Doum },
+        { "doums alone", 0, 3, 0, Inst::HatC, Inst::TomL },
+        { "doums with an unsure tek", 0, 3, 1, Inst::HatC, Inst::TomL },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<OnsetFeatures> onsets;
+        for (int i = 0; i < c.sureTeks; ++i)
+            onsets.push_back (votedFor ({ { Inst::Tek, 0.7f }, { Inst::HatC, 0.3f } }, 0.6f));
+        for (int i = 0; i < c.unsureTeks; ++i)
+            onsets.push_back (votedFor ({ { Inst::Tek, 0.5f }, { Inst::HatC, 0.5f } }, 0.3f));
+        for (int i = 0; i < c.sureDoums; ++i)
+            onsets.push_back (votedFor ({ { Inst::Doum, 0.8f }, { Inst::TomL, 0.2f } }, 0.7f));
+        std::vector<KnnResult> stemVotes;
+        for (const auto& f : onsets)
+            stemVotes.push_back (f.knn);
+
+        nameDarbukaStrokesOnlyInNumbers (onsets);
+        nameDarbukaStrokesOnlyInNumbers (stemVotes);
+        for (size_t i = 0; i < onsets.size(); ++i)
+        {
+            // An unsure Tek goes where the sure ones go.
+            const int expected = (int) i < c.sureTeks + c.unsureTeks ? c.teksAs : c.doumsAs;
+            EXPECT_EQ (onsets[i].knn.best, expected) << i;
+            EXPECT_EQ (stemVotes[i].best, expected) << i;
+        }
+    }
+}
