@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 #include "analysis/HitClassification.h"
 
 #include "analysis/BandFilter.h"
@@ -718,13 +716,6 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
         }
     }
 
-    if (std::getenv ("DBG_HP"))
-    {
-        std::fprintf (stderr, "HPC %.3f bpm %.2f\n", hatPatternConfidence, result.bpm);
-        for (int i = 0; i < numOnsets; ++i)
-            std::fprintf (stderr, "HO %.3f %.3f %d %d %d %d\n", onsets.onsets[(size_t) i].time, onsets.onsets[(size_t) i].bandStrength[2],
-                          (int) hasHat[(size_t) i], (int) hatInPattern[(size_t) i] > 0, (int) candidates[(size_t) i].size(), onsetFeatures[(size_t) i].knn.best);
-    }
     std::vector<HitJob> jobs;
     for (int i = 0; i < numOnsets; ++i)
         for (int c : candidates[(size_t) i])

@@ -402,10 +402,7 @@ int main (int argc, char** argv)
             if (tempoOnly)
                 estimateTempoOnly (input, options, job.result);
             else
-            {
-                if (std::getenv ("DBG_HP")) std::fprintf (stderr, "LOOPNAME %s\n", job.truthFile.getFileNameWithoutExtension().toRawUTF8());
                 job.result = runAnalysisPipeline (input, options, *classifier, {}, {}, 1);
-            }
             job.ms = std::chrono::duration<double, std::milli> (Clock::now() - start).count();
         }
         const auto folder = dir.getChildFile ("stems").getChildFile (job.truthFile.getFileNameWithoutExtension());
