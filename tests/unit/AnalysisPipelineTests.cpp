@@ -783,22 +783,34 @@ struct OnsetSketch
     float highBand;
 };
 
-float hatUnderLast (const std::vector<OnsetSketch>& sketches)
+// The loop's onsets, 0.25 s apart, and their votes.
+struct SketchedLoop
 {
     std::vector<Onset> onsets;
     std::vector<OnsetFeatures> features;
+};
+
+SketchedLoop sketchLoop (const std::vector<OnsetSketch>& sketches)
+{
+    SketchedLoop loop;
     for (size_t i = 0; i < sketches.size(); ++i)
     {
         Onset o;
         o.time = 0.25 * (double) i;
         o.strength = 1.0f;
         o.bandStrength[2] = sketches[i].highBand;
-        onsets.push_back (o);
+        loop.onsets.push_back (o);
         OnsetFeatures f;
         f.knn.best = sketches[i].best;
         f.knn.confidence = sketches[i].confidence;
-        features.push_back (f);
+        loop.features.push_back (f);
     }
+    return loop;
+}
+
+float hatUnderLast (const std::vector<OnsetSketch>& sketches)
+{
+    const auto [onsets, features] = sketchLoop (sketches);
     const auto under = findCoincidentHats (onsets, features);
     EXPECT_EQ (under.size(), features.size());
     for (size_t i = 0; i + 1 < under.size(); ++i)
@@ -1259,21 +1271,8 @@ TEST (HitClassification, AHatPatternIsAsSureAsTheLoopsHatsOrAsTheHatsOverItsKick
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        std::vector<Onset> onsets;
-        std::vector<OnsetFeatures> features;
-        for (size_t i = 0; i < c.loop.size(); ++i)
-        {
-            Onset o;
-            o.time = 0.25 * (double) i;
-            o.strength = 1.0f;
-            o.bandStrength[2] = c.loop[i].highBand;
-            onsets.push_back (o);
-            OnsetFeatures f;
-            f.knn.best = c.loop[i].best;
-            f.knn.confidence = c.loop[i].confidence;
-            features.push_back (f);
-        }
-        EXPECT_NEAR (findHatPatternConfidence (onsets, features, c.hatOverKick), c.expected, 1e-6f);
+        const auto loop = sketchLoop (c.loop);
+        EXPECT_NEAR (findHatPatternConfidence (loop.onsets, loop.features, c.hatOverKick), c.expected, 1e-6f);
     }
 }
 
