@@ -852,6 +852,33 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     return hits;
 }
 
+namespace
+{
+// How much surer than an unsure extra hit the onset's best must be for the extra to go. Two hits
+// about as sure leave the onset's drum in doubt, and a hundredth more confidence in another copy
+// of the loop (8-bit, another rate) must not decide which stays. 0 and 0.05 did as well on the
+// tuning kits (0.1 a little worse); 0 let an 8-bit copy keep two hits its original lost.
+constexpr float minSurerLead = 0.05f;
+} // namespace
+
+bool keepsUnsureExtraHits (int inst) noexcept
+{
+    switch (inst)
+    {
+        case Inst::Kick:
+        case Inst::HatC:
+        case Inst::Ride:
+        case Inst::Shaker:
+        case Inst::Cowbell:
+        case Inst::Clave:
+        case Inst::Conga:
+        case Inst::Bongo:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void finaliseHits (std::vector<AnalysisHit>& hits, const AnalysisOptions& options, bool stemsLoaded,
                    AnalysisResult& result)
 {
@@ -889,6 +916,28 @@ void finaliseHits (std::vector<AnalysisHit>& hits, const AnalysisOptions& option
     }
     hits.clear();
     hits.shrink_to_fit();
+
+    // Hits of one instant lie side by side; an unsure one of a drum whose unsure extras are
+    // mostly wrong goes where a clearly surer hit shares its instant (a stem holds one drum: none
+    // there).
+    if (! stemsLoaded)
+    {
+        std::vector<AnalysisHit> sure;
+        sure.reserve (kept.size());
+        for (size_t i = 0; i < kept.size(); ++i)
+        {
+            const auto& h = kept[i];
+            bool surerBeside = false;
+            for (size_t j = i; j-- > 0 && kept[j].time == h.time;)
+                surerBeside = surerBeside || kept[j].confidence > h.confidence + minSurerLead;
+            for (size_t j = i + 1; j < kept.size() && kept[j].time == h.time; ++j)
+                surerBeside = surerBeside || kept[j].confidence > h.confidence + minSurerLead;
+            if (surerBeside && h.confidence < options.confidenceThreshold && ! keepsUnsureExtraHits (h.suggestion))
+                continue;
+            sure.push_back (h);
+        }
+        kept.swap (sure);
+    }
 
     float instrumentReference[numInstruments];
     {

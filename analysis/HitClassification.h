@@ -142,7 +142,24 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
                                          const KnnClassifier& classifier, TemplateSeparation& separation,
                                          AnalysisResult& result, int numThreads);
 
-// "Finalising": sorts, de-duplicates (not with stems, apart from exact repeats), sets ids,
+// Whether an unsure hit of this drum beside a surer one at the same onset is kept (flagged). The
+// unsure extra hits of the other drums were right less than a third of the time on the tuning
+// kits (snare .10, clap .28, rim .06, toms .01, open hat and crash 0, tambourine .13, tek 0),
+// where keeping them costs more than it finds: they are the onset's own drum heard in another
+// drum's template. Kick .79, closed hat .45, ride .36, shaker .42, cowbell .45, clave .92, conga
+// .34 and bongo .36 are kept.
+bool keepsUnsureExtraHits (int inst) noexcept;
+
+// "Finalising": sorts, de-duplicates (not with stems, apart from exact repeats), drops the unsure
+// extra hits that keepsUnsureExtraHits refuses at an onset whose best hit is surer by 0.05 or
+// more (not with stems), sets ids,
 // velocities and flags, and writes the hits and the summary into the result.
+// Dropping those extras, measured on the recorded kits no rule was tuned on, training seeds
+// 2026/11/12: micro-F .658/.652/.643 -> .664/.659/.652, flagged 20.4/23.6/20.0 % ->
+// 17.9/20.7/16.2 %, snare .508 -> .511, crash .813 -> .838 and any tom named a tom .364 -> .372
+// (seed 2026), at the cost of a few right ones (hits found at an onset of two drums 1.62 ->
+// 1.56); tuning kits .667 -> .676. Factory round trip: micro-F .747 -> .761 (each kit left out of
+// the training: .742 -> .755), Tek and Doum named in loops without a darbuka 205 and 50 -> 103
+// and 45.
 void finaliseHits (std::vector<AnalysisHit>& hits, const AnalysisOptions& options, bool stemsLoaded,
                    AnalysisResult& result);

@@ -544,6 +544,46 @@ TEST (HitFinalising, RemovesDoubleDetectionsButKeepsLouderAndStemHits)
     }
 }
 
+// An unsure extra hit at an onset is mostly the onset's own drum heard in another drum's
+// template: where a clearly surer hit shares its instant, it goes, unless it is of a drum whose
+// unsure extras are right often enough (kick, closed hat, ...). A hit alone, a sure one, one
+// nearly as sure as the onset's best, and every hit of stems stay.
+TEST (HitFinalising, AnUnsureExtraHitGoesUnlessItsDrumsExtrasAreOftenRight)
+{
+    const float unsure = AnalysisOptions {}.confidenceThreshold - 0.1f;
+    struct Case
+    {
+        const char* what;
+        std::vector<AnalysisHit> hits;
+        bool stems;
+        std::vector<int> kept; // in the result's order
+    };
+    const Case cases[] = {
+        { "an unsure rim beside a sure clap", { workingHit (0.5, Inst::Clap, -10.0f, 0.9f), workingHit (0.5, Inst::Rim, -20.0f, unsure) }, false, { Inst::Clap } },
+        { "an unsure snare and tek beside a sure hat",
+          { workingHit (0.5, Inst::HatC, -10.0f, 0.9f), workingHit (0.5, Inst::Snare, -20.0f, unsure), workingHit (0.5, Inst::Tek, -20.0f, unsure) }, false, { Inst::HatC } },
+        { "an unsure kick beside a sure clap", { workingHit (0.5, Inst::Clap, -10.0f, 0.9f), workingHit (0.5, Inst::Kick, -20.0f, unsure) }, false, { Inst::Kick, Inst::Clap } },
+        { "an unsure hat beside a sure snare", { workingHit (0.5, Inst::Snare, -10.0f, 0.9f), workingHit (0.5, Inst::HatC, -20.0f, unsure) }, false, { Inst::Snare, Inst::HatC } },
+        { "an unsure rim alone", { workingHit (0.5, Inst::Rim, -20.0f, unsure) }, false, { Inst::Rim } },
+        { "two equally unsure", { workingHit (0.5, Inst::Rim, -20.0f, unsure), workingHit (0.5, Inst::Clap, -20.0f, unsure) }, false, { Inst::Clap, Inst::Rim } },
+        { "an unsure rim nearly as sure as the clap", { workingHit (0.5, Inst::Clap, -10.0f, unsure + 0.03f), workingHit (0.5, Inst::Rim, -20.0f, unsure) }, false, { Inst::Clap, Inst::Rim } },
+        { "a sure rim beside a surer clap", { workingHit (0.5, Inst::Clap, -10.0f, 0.95f), workingHit (0.5, Inst::Rim, -20.0f, 0.8f) }, false, { Inst::Clap, Inst::Rim } },
+        { "an unsure rim a moment after a sure clap", { workingHit (0.5, Inst::Clap, -10.0f, 0.9f), workingHit (0.6, Inst::Rim, -20.0f, unsure) }, false, { Inst::Clap, Inst::Rim } },
+        { "stems", { workingHit (0.5, Inst::Clap, -10.0f, 0.9f), workingHit (0.5, Inst::Rim, -20.0f, unsure) }, true, { Inst::Clap, Inst::Rim } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto hits = c.hits;
+        AnalysisResult r;
+        finaliseHits (hits, {}, c.stems, r);
+        std::vector<int> kept;
+        for (const auto& h : r.hits)
+            kept.push_back (h.suggestion);
+        EXPECT_EQ (kept, c.kept);
+    }
+}
+
 TEST (HitFinalising, KeepsOneHitPerInstrumentPerInstantWithStableIds)
 {
     // One kick from the mix and one from a stream at the same instant, the second louder and
