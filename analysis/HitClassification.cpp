@@ -924,17 +924,18 @@ void finaliseHits (std::vector<AnalysisHit>& hits, const AnalysisOptions& option
     {
         std::vector<AnalysisHit> sure;
         sure.reserve (kept.size());
-        for (size_t i = 0; i < kept.size(); ++i)
+        for (size_t first = 0, end = 0; first < kept.size(); first = end)
         {
-            const auto& h = kept[i];
-            bool surerBeside = false;
-            for (size_t j = i; j-- > 0 && kept[j].time == h.time;)
-                surerBeside = surerBeside || kept[j].confidence > h.confidence + minSurerLead;
-            for (size_t j = i + 1; j < kept.size() && kept[j].time == h.time; ++j)
-                surerBeside = surerBeside || kept[j].confidence > h.confidence + minSurerLead;
-            if (surerBeside && h.confidence < options.confidenceThreshold && ! keepsUnsureExtraHits (h.suggestion))
-                continue;
-            sure.push_back (h);
+            float best = kept[first].confidence;
+            for (end = first + 1; end < kept.size() && kept[end].time == kept[first].time; ++end)
+                best = std::max (best, kept[end].confidence);
+            for (size_t i = first; i < end; ++i)
+            {
+                const auto& h = kept[i];
+                if (! (best > h.confidence + minSurerLead && h.confidence < options.confidenceThreshold
+                       && ! keepsUnsureExtraHits (h.suggestion)))
+                    sure.push_back (h);
+            }
         }
         kept.swap (sure);
     }

@@ -258,9 +258,10 @@ inline void scoreLoop (const Truth& truth, const AnalysisResult& r, Totals& tot,
         {
             // Where nothing was left for it, the hits found there went to the other drums.
             juce::String there;
-            for (const auto& h : r.hits)
-                if (best < 0 && std::abs (h.time - t.time) <= 0.05)
-                    there << (there.isEmpty() ? " (found there: " : ", ") << getInstInfo (h.effectiveInst()).key;
+            if (best < 0)
+                for (const auto& h : r.hits)
+                    if (std::abs (h.time - t.time) <= 0.05)
+                        there << (there.isEmpty() ? " (found there: " : ", ") << getInstInfo (h.effectiveInst()).key;
             std::printf ("    misnamed %.3f %s as %s%s\n", t.time, getInstInfo (t.inst).key,
                          best >= 0 ? getInstInfo (r.hits[(size_t) best].effectiveInst()).key : "nothing",
                          there.isEmpty() ? "" : (there + ")").toRawUTF8());
