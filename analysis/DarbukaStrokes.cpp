@@ -39,6 +39,13 @@ void nameOnlyInNumbers (Items& items, VoteOf voteOf)
             sure += voteOf (item).best == stroke && voteOf (item).confidence >= sureDarbukaConfidence;
         return sure;
     };
+    int sureKicks = 0;
+    for (auto& item : items)
+        sureKicks += voteOf (item).best == Inst::Kick && voteOf (item).confidence >= sureDarbukaConfidence;
+    if (sureKicks >= minSureKicksBesideDoums)
+        for (auto& item : items)
+            if (voteOf (item).best == Inst::Doum && voteOf (item).second == Inst::Kick)
+                nameWithoutDarbuka (voteOf (item));
     // Counted before either stroke is renamed: the other stroke's count is the loop's as heard.
     const int sureTeks = sureOnsets (Inst::Tek), sureDoums = sureOnsets (Inst::Doum);
     for (const int stroke : { (int) Inst::Tek, (int) Inst::Doum })

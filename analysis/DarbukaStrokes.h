@@ -19,6 +19,17 @@ constexpr float sureDarbukaConfidence = 0.45f;
 // beside it.
 constexpr int minOtherStrokeOnsets = 1;
 
+// A kit's kick struck softer reads as a doum now and then, with the kick as runner-up: in a loop
+// whose kicks the k-NN names surely at this many onsets, such a doum is the kick, whatever the
+// loop's darbuka strokes number, and it is no evidence of a darbuka beside the teks either.
+// Measured on the factory round trip (every factory groove through every factory kit): Doum
+// named in grooves without a darbuka 45 -> 9 times and Tek 103 -> 88 (the UK Garage groove's
+// softer kicks read as doums, and the teks in its shakers' swells were held beside them),
+// micro-F .761 -> .762, the real doums found as often (.91); each kit left out of the training:
+// Tek and Doum 96 and 48 -> 83 and 12, micro-F .755 -> .756. The recorded kits' loops hold no
+// such doum: their figures are unchanged. One sure kick or four did the same.
+constexpr int minSureKicksBesideDoums = 2;
+
 bool isDarbukaStroke (int inst) noexcept;
 
 // The vote as if the darbuka had none: the best other instrument becomes the name, with the
@@ -26,7 +37,8 @@ bool isDarbukaStroke (int inst) noexcept;
 // instrument has a share of the vote.
 void nameWithoutDarbuka (KnnResult& knn) noexcept;
 
-// Every onset named a tek or doum that the loop does not hold (fewer than minDarbukaOnsets sure
+// First, in a loop with minSureKicksBesideDoums sure kicks, every doum whose runner-up is the
+// kick is named without the darbuka. Then every onset named a tek or doum that the loop does not hold (fewer than minDarbukaOnsets sure
 // ones, or fewer than minOtherStrokeOnsets sure ones of the other stroke) is named without the
 // darbuka. Measured on the recorded kits no rule was tuned on (they
 // hold no darbuka): micro-F 0.624 to 0.639, kick 0.847 to 0.871, flagged 19.8 % to 20.8 % (a

@@ -1,10 +1,12 @@
 #include "analysis/DarbukaStrokes.h"
 
+#include "GrooveThroughKit.h"
 #include "analysis/KnnClassifier.h"
 #include "model/InstrumentTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -113,4 +115,61 @@ TEST (DarbukaStrokes, ALoopHoldsADarbukaStrokeOnlyBesideTheOtherOne)
             EXPECT_EQ (stemVotes[i].best, expected) << i;
         }
     }
+}
+
+// A doum with the kick as runner-up is the kick struck softer where the loop's kicks are named
+// surely twice or more: it takes the kick's name, and the teks lose the doums beside them. One
+// sure kick, or doums that lean to a tom, leave the darbuka as it is.
+TEST (DarbukaStrokes, ADoumLeaningToTheKickInALoopOfSureKicksIsTheKick)
+{
+    struct Case
+    {
+        const char* what;
+        int sureKicks, doumRunnerUp;
+        int teksAs, doumsAs;
+    };
+    const Case cases[] = {
+        { "two sure kicks", 2, Inst::Kick, Inst::HatC, Inst::Kick },
+        { "one sure kick", 1, Inst::Kick, Inst::Tek, Inst::Doum },
+        { "doums leaning to a tom", 2, Inst::TomL, Inst::Tek, Inst::Doum },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<OnsetFeatures> onsets;
+        for (int i = 0; i < 3; ++i)
+            onsets.push_back (votedFor ({ { Inst::Tek, 0.7f }, { Inst::HatC, 0.3f } }, 0.6f));
+        for (int i = 0; i < 3; ++i)
+            onsets.push_back (votedFor ({ { Inst::Doum, 0.6f }, { c.doumRunnerUp, 0.4f } }, 0.5f));
+        for (int i = 0; i < c.sureKicks; ++i)
+            onsets.push_back (votedFor ({ { Inst::Kick, 0.9f }, { Inst::TomL, 0.1f } }, 0.8f));
+        std::vector<KnnResult> stemVotes;
+        for (const auto& f : onsets)
+            stemVotes.push_back (f.knn);
+
+        nameDarbukaStrokesOnlyInNumbers (onsets);
+        nameDarbukaStrokesOnlyInNumbers (stemVotes);
+        for (size_t i = 0; i < onsets.size(); ++i)
+        {
+            const int expected = i < 3 ? c.teksAs : i < 6 ? c.doumsAs : Inst::Kick;
+            EXPECT_EQ (onsets[i].knn.best, expected) << i;
+            EXPECT_EQ (stemVotes[i].best, expected) << i;
+        }
+    }
+}
+
+// The UK Garage groove through the Boom Bap kit has no darbuka, yet each of its softer kicks came
+// back as a kick and a Doum, or a Doum alone: the kit's kick struck at 0.7 reads as a doum with
+// the kick as runner-up. Now every kick is a kick and no Doum is left.
+TEST (DarbukaStrokes, TheSofterKicksOfAKitAreNoDoums)
+{
+    double beatSec = 0.0;
+    int beats = 0;
+    const auto r = analyseGrooveThroughKit ("UK Garage Variation", "Boom Bap Dusty", beatSec, beats);
+    ASSERT_EQ (beats, 16);
+    const auto count = [&r] (int inst) {
+        return std::count_if (r.hits.begin(), r.hits.end(), [inst] (const Hit& h) { return h.suggestion == inst; });
+    };
+    EXPECT_EQ (count (Inst::Doum), 0);
+    EXPECT_EQ (count (Inst::Kick), 12);
 }

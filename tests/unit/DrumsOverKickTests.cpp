@@ -1,12 +1,7 @@
 #include "analysis/DrumsOverKick.h"
 
-#include "analysis/AnalysisPipeline.h"
-#include "core/AudioExport.h"
-#include "core/FactoryGrooves.h"
-#include "engine/Engine.h"
-#include "engine/Kit.h"
+#include "GrooveThroughKit.h"
 #include "model/InstrumentTable.h"
-#include "training/SharedClassifier.h"
 
 #include <gtest/gtest.h>
 
@@ -17,38 +12,6 @@
 
 namespace
 {
-// A factory groove through a factory kit, as an exported loop, analysed as a dropped one.
-AnalysisResult analyseGrooveThroughKit (const char* grooveName, const char* kitName, double& beatSec, int& beats)
-{
-    const auto classifier = getSharedClassifier();
-    const auto grooves = createFactoryGrooves();
-    const auto kits = createFactoryKits();
-    const auto groove = std::find_if (grooves.begin(), grooves.end(), [&] (const Groove& g) { return g.name == grooveName; });
-    const auto kit = std::find_if (kits.begin(), kits.end(), [&] (const Kit& k) { return k.name == kitName; });
-    if (classifier == nullptr || groove == grooves.end() || kit == kits.end())
-        return {};
-
-    auto engine = std::make_unique<Engine>();
-    applyKit (*engine, *kit);
-    std::vector<Hit> hits;
-    for (const auto& g : groove->hits)
-    {
-        Hit h;
-        h.id = (int) hits.size() + 1;
-        h.time = g.time;
-        h.velocity = g.velocity;
-        h.inst = h.suggestion = g.inst;
-        h.confidence = 1.0f;
-        hits.push_back (h);
-    }
-    beatSec = 60.0 / groove->bpm;
-    beats = (int) groove->loopBeats;
-    AnalysisInput in;
-    in.sampleRate = 44100.0;
-    in.mix = renderResynthBounce (*engine, hits, groove->loopBeats * beatSec, in.sampleRate);
-    return runAnalysisPipeline (in, AnalysisOptions {}, *classifier, {}, {}, 1);
-}
-
 bool named (const AnalysisResult& r, int inst, double time)
 {
     return std::any_of (r.hits.begin(), r.hits.end(),

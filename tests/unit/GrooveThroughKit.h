@@ -1,0 +1,48 @@
+#pragma once
+
+// Renders a factory groove through a factory kit, as an exported loop is, for tests that analyse
+// the product's own sounds as a dropped loop.
+
+#include "analysis/AnalysisPipeline.h"
+#include "core/AudioExport.h"
+#include "core/FactoryGrooves.h"
+#include "engine/Engine.h"
+#include "engine/Kit.h"
+#include "training/SharedClassifier.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+// A factory groove through a factory kit, as an exported loop, analysed as a dropped one.
+inline AnalysisResult analyseGrooveThroughKit (const char* grooveName, const char* kitName, double& beatSec, int& beats)
+{
+    const auto classifier = getSharedClassifier();
+    const auto grooves = createFactoryGrooves();
+    const auto kits = createFactoryKits();
+    const auto groove = std::find_if (grooves.begin(), grooves.end(), [&] (const Groove& g) { return g.name == grooveName; });
+    const auto kit = std::find_if (kits.begin(), kits.end(), [&] (const Kit& k) { return k.name == kitName; });
+    if (classifier == nullptr || groove == grooves.end() || kit == kits.end())
+        return {};
+
+    auto engine = std::make_unique<Engine>();
+    applyKit (*engine, *kit);
+    std::vector<Hit> hits;
+    for (const auto& g : groove->hits)
+    {
+        Hit h;
+        h.id = (int) hits.size() + 1;
+        h.time = g.time;
+        h.velocity = g.velocity;
+        h.inst = h.suggestion = g.inst;
+        h.confidence = 1.0f;
+        hits.push_back (h);
+    }
+    beatSec = 60.0 / groove->bpm;
+    beats = (int) groove->loopBeats;
+    AnalysisInput in;
+    in.sampleRate = 44100.0;
+    in.mix = renderResynthBounce (*engine, hits, groove->loopBeats * beatSec, in.sampleRate);
+    return runAnalysisPipeline (in, AnalysisOptions {}, *classifier, {}, {}, 1);
+}
+
