@@ -102,7 +102,7 @@ constexpr float minActivationShare = 0.2f;
 
 std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const TemplateSeparation& s,
                                        const std::vector<float>& thresholds, bool hatSoundsWith, bool snareSoundsWith,
-                                       bool clapSoundsWith)
+                                       bool clapSoundsWith, const InstrumentSet& leadingInLoop)
 {
     std::vector<int> candidates;
     const int best = onset.knn.best;
@@ -120,6 +120,8 @@ std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const 
         for (int k = 0; k < s.numTemplates(); ++k)
         {
             const int c = s.templateClasses[(size_t) k];
+            if (! templateAddsHits (c, leadingInLoop))
+                continue;
             const bool own = c == best && onset.knn.confidence >= 0.3f;
             const float factor = own ? 0.12f : 0.32f;
             const float threshold = thresholds[(size_t) k];
@@ -514,6 +516,14 @@ InstrumentSet findInstrumentsLeadingAnOnset (const std::vector<OnsetFeatures>& f
     return leading;
 }
 
+bool templateAddsHits (int inst, const InstrumentSet& leadingInLoop) noexcept
+{
+    if (! isTrainedInst (inst))
+        return true;
+    const bool soundsOnlyLayered = inst == Inst::Snare || inst == Inst::Clap || inst == Inst::HatC;
+    return soundsOnlyLayered || leadingInLoop[(size_t) inst];
+}
+
 bool streamNamesAnotherInstrument (const KnnResult& stream, int inst, const InstrumentSet& leadingInLoop) noexcept
 {
     if (! isTrainedInst (inst) || stream.best == inst || ! isTrainedInst (stream.best))
@@ -685,12 +695,14 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     const std::vector<float>& clapOverKick = overKick.clap;
     for (int i = 0; i < numOnsets; ++i)
         hatUnder[(size_t) i] = std::max (hatUnder[(size_t) i], overKick.hat[(size_t) i]);
+    const InstrumentSet leadingInLoop = findInstrumentsLeadingAnOnset (onsetFeatures);
     std::vector<std::vector<int>> candidates ((size_t) numOnsets);
     std::vector<bool> hasHat ((size_t) numOnsets, false);
     for (int i = 0; i < numOnsets; ++i)
     {
         candidates[(size_t) i] = candidateInstruments (i, onsetFeatures[(size_t) i], s, thresholds, hatUnder[(size_t) i] > 0.0f,
-                                                       snareUnder[(size_t) i] > 0.0f, clapOverKick[(size_t) i] > 0.0f);
+                                                       snareUnder[(size_t) i] > 0.0f, clapOverKick[(size_t) i] > 0.0f,
+                                                       leadingInLoop);
         const auto& c = candidates[(size_t) i];
         hasHat[(size_t) i] = std::find (c.begin(), c.end(), (int) Inst::HatC) != c.end();
     }
@@ -784,7 +796,6 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     fillCoincidentHits (snareJobs, Inst::Snare, snareUnder);
     fillCoincidentHits (clapJobs, Inst::Clap, clapOverKick);
 
-    const InstrumentSet leadingInLoop = findInstrumentsLeadingAnOnset (onsetFeatures);
 
     // Hits of other instruments: classified again on their own stream. A stream's band split
     // is built only when a hit needs it and dropped once that stream's hits are done.

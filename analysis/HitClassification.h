@@ -43,6 +43,21 @@ bool streamHoldsItsClass (const KnnResult& stream, int inst) noexcept;
 using InstrumentSet = std::array<bool, numInstruments>;
 InstrumentSet findInstrumentsLeadingAnOnset (const std::vector<OnsetFeatures>& features) noexcept;
 
+// Whether a template of this drum adds hits to the loop: where the drum leads an onset of the
+// loop as the loop's naming left it, or is one that may sound only with others (a snare or clap
+// struck with every kick, a closed hat on every beat under the kick or snare). A template of
+// any other drum that leads no onset was built from votes the loop's naming has since given to
+// another drum (a tek heard in a shaker's late swell, a doum that is the loop's kick struck
+// softer, a tom that is its kick), and its hits named that drum again beside the drum it is.
+// Measured on the recorded kits no rule was tuned on, training seeds 2026/11/12: micro-F
+// .664/.660/.652 -> .666/.662/.655, Tek named in their loops (which hold no darbuka) 116 -> 38,
+// open hat .295 -> .300, any tom named a tom .372 -> .380 and ride .162 -> .168 on seed 2026 (ride
+// .211 -> .189 on seed 12, unchanged on 11); tuning kits .676 -> .677. Sparing the ride too kept
+// its figure on seed 12 and cost .001 of micro-F on each seed; sparing every drum but the darbuka
+// strokes did half as well. Factory round trip: micro-F .762 -> .763, Tek and Doum in grooves
+// without a darbuka 88 and 9 -> 87 and 7 (each kit left out of the training: .756 -> .757).
+bool templateAddsHits (int inst, const InstrumentSet& leadingInLoop) noexcept;
+
 // Whether a template's stream, classified on its own at an onset, is heard surely as another
 // instrument (a confident vote for it, next to none for the template's) that leads some onset
 // of the loop: the hit is then that instrument's, not dropped. A template often takes the share
@@ -131,12 +146,12 @@ std::vector<bool> findHatPattern (const std::vector<Onset>& onsets, const std::v
 float findHatPatternConfidence (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features,
                                 const std::vector<float>& hatOverKick);
 
-// "Classifying": the working hits of every onset, in onset order. A template's hit whose stream
-// no neighbour of its class resembles is dropped, every snare must show its body and wires
-// (snareBodyHolds), a clap or hat heard over a kick joins it (DrumsOverKick.h), the last onset cut off by
-// the end while its high band builds up is a crash (CutOffCymbal.h), and every onset keeps at
-// least one hit. Streams of instruments that end up
-// with a hit move into the result; the others are released.
+// "Classifying": the working hits of every onset, in onset order. Templates add hits only for
+// the drums templateAddsHits allows; a template's hit whose stream no neighbour of its class
+// resembles is dropped, every snare must show its body and wires (snareBodyHolds), a clap or hat
+// heard over a kick joins it (DrumsOverKick.h), the last onset cut off by the end while its high
+// band builds up is a crash (CutOffCymbal.h), and every onset keeps at least one hit. Streams of
+// instruments that end up with a hit move into the result; the others are released.
 std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const OnsetAnalysis& onsets,
                                          const std::vector<OnsetFeatures>& onsetFeatures,
                                          const KnnClassifier& classifier, TemplateSeparation& separation,

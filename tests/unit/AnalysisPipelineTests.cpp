@@ -1187,6 +1187,29 @@ TEST (HitClassification, AStreamHeardSurelyAsAnotherDrumNamesThatDrum)
     }
 }
 
+// A template adds hits only for a drum that leads some onset of the loop, as the loop's naming
+// left it, or that may sound only with others (snare, clap, closed hat). Measured with the
+// recorded kits no rule was tuned on: see templateAddsHits.
+TEST (HitClassification, ATemplateAddsHitsOnlyForADrumTheLoopPlays)
+{
+    std::vector<OnsetFeatures> loop (2);
+    loop[0].knn.best = Inst::Kick;
+    loop[1].knn.best = Inst::Shaker; // a tek renamed by the loop's naming: the tek leads none
+    const InstrumentSet leading = findInstrumentsLeadingAnOnset (loop);
+    struct Case
+    {
+        int inst;
+        bool adds;
+    };
+    const Case cases[] = {
+        { Inst::Kick, true },  { Inst::Shaker, true }, { Inst::Tek, false },  { Inst::Doum, false },
+        { Inst::TomL, false }, { Inst::Ride, false },  { Inst::Snare, true }, { Inst::Clap, true },
+        { Inst::HatC, true },  { Inst::Other, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (templateAddsHits (c.inst, leading), c.adds) << getInstInfo (c.inst).key;
+}
+
 TEST (HitClassification, SnareSearchSurvivesOnsetsOutsideTheSignal)
 {
     auto f = makeSnareFixture ("hhshhhsh");
