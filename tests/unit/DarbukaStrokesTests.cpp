@@ -24,6 +24,23 @@ OnsetFeatures votedFor (std::vector<std::pair<int, float>> shares, float confide
     f.knn.confidence = confidence;
     return f;
 }
+
+// Names the onsets as a loop's and, classified one by one, as a stem's votes: both must give
+// expected (i) at onset i.
+template <typename Expected>
+void expectNamedInLoopAndStem (std::vector<OnsetFeatures> onsets, Expected expected)
+{
+    std::vector<KnnResult> stemVotes;
+    for (const auto& f : onsets)
+        stemVotes.push_back (f.knn);
+    nameDarbukaStrokesOnlyInNumbers (onsets);
+    nameDarbukaStrokesOnlyInNumbers (stemVotes);
+    for (size_t i = 0; i < onsets.size(); ++i)
+    {
+        EXPECT_EQ (onsets[i].knn.best, expected (i)) << i;
+        EXPECT_EQ (stemVotes[i].best, expected (i)) << i;
+    }
+}
 } // namespace
 
 // Without the darbuka's share the best other instrument leads: a Tek over a closed hat and a
@@ -101,19 +118,10 @@ TEST (DarbukaStrokes, ALoopHoldsADarbukaStrokeOnlyBesideTheOtherOne)
             onsets.push_back (votedFor ({ { Inst::Tek, 0.5f }, { Inst::HatC, 0.5f } }, 0.3f));
         for (int i = 0; i < c.sureDoums; ++i)
             onsets.push_back (votedFor ({ { Inst::Doum, 0.8f }, { Inst::TomL, 0.2f } }, 0.7f));
-        std::vector<KnnResult> stemVotes;
-        for (const auto& f : onsets)
-            stemVotes.push_back (f.knn);
-
-        nameDarbukaStrokesOnlyInNumbers (onsets);
-        nameDarbukaStrokesOnlyInNumbers (stemVotes);
-        for (size_t i = 0; i < onsets.size(); ++i)
-        {
-            // An unsure Tek goes where the sure ones go.
-            const int expected = (int) i < c.sureTeks + c.unsureTeks ? c.teksAs : c.doumsAs;
-            EXPECT_EQ (onsets[i].knn.best, expected) << i;
-            EXPECT_EQ (stemVotes[i].best, expected) << i;
-        }
+        // An unsure Tek goes where the sure ones go.
+        expectNamedInLoopAndStem (onsets, [&c] (size_t i) {
+            return (int) i < c.sureTeks + c.unsureTeks ? c.teksAs : c.doumsAs;
+        });
     }
 }
 
@@ -143,18 +151,7 @@ TEST (DarbukaStrokes, ADoumLeaningToTheKickInALoopOfSureKicksIsTheKick)
             onsets.push_back (votedFor ({ { Inst::Doum, 0.6f }, { c.doumRunnerUp, 0.4f } }, 0.5f));
         for (int i = 0; i < c.sureKicks; ++i)
             onsets.push_back (votedFor ({ { Inst::Kick, 0.9f }, { Inst::TomL, 0.1f } }, 0.8f));
-        std::vector<KnnResult> stemVotes;
-        for (const auto& f : onsets)
-            stemVotes.push_back (f.knn);
-
-        nameDarbukaStrokesOnlyInNumbers (onsets);
-        nameDarbukaStrokesOnlyInNumbers (stemVotes);
-        for (size_t i = 0; i < onsets.size(); ++i)
-        {
-            const int expected = i < 3 ? c.teksAs : i < 6 ? c.doumsAs : Inst::Kick;
-            EXPECT_EQ (onsets[i].knn.best, expected) << i;
-            EXPECT_EQ (stemVotes[i].best, expected) << i;
-        }
+        expectNamedInLoopAndStem (onsets, [&c] (size_t i) { return i < 3 ? c.teksAs : i < 6 ? c.doumsAs : (int) Inst::Kick; });
     }
 }
 
