@@ -3,6 +3,7 @@
 #include "analysis/BandFilter.h"
 #include "analysis/CutOffCymbal.h"
 #include "analysis/DrumsOverKick.h"
+#include "analysis/RideUnderHat.h"
 #include "analysis/ShakerGrains.h"
 #include "dsp/DspRoutines.h"
 #include "analysis/HitFeatures.h"
@@ -102,7 +103,7 @@ constexpr float minActivationShare = 0.2f;
 
 std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const TemplateSeparation& s,
                                        const std::vector<float>& thresholds, bool hatSoundsWith, bool snareSoundsWith,
-                                       bool clapSoundsWith, const InstrumentSet& leadingInLoop)
+                                       bool clapSoundsWith, bool rideSoundsWith, const InstrumentSet& leadingInLoop)
 {
     std::vector<int> candidates;
     const int best = onset.knn.best;
@@ -162,6 +163,8 @@ std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const 
         candidates.push_back (Inst::Snare);
     if (clapSoundsWith && hasRoom() && ! holds (Inst::Clap) && ! holds (Inst::Snare))
         candidates.push_back (Inst::Clap);
+    if (rideSoundsWith && hasRoom() && ! holds (Inst::Ride))
+        candidates.push_back (Inst::Ride);
     return candidates;
 }
 
@@ -693,6 +696,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     const std::vector<float> snareUnder = findCoincidentSnares (mono, onsets.onsets, onsetFeatures);
     const DrumsOverKick overKick = findDrumsOverKicks (mono, onsetFeatures, classifier, numThreads);
     const std::vector<float>& clapOverKick = overKick.clap;
+    const std::vector<float> rideUnder = findRidesUnderHats (mono, onsets.onsets, onsetFeatures);
     for (int i = 0; i < numOnsets; ++i)
         hatUnder[(size_t) i] = std::max (hatUnder[(size_t) i], overKick.hat[(size_t) i]);
     const InstrumentSet leadingInLoop = findInstrumentsLeadingAnOnset (onsetFeatures);
@@ -702,7 +706,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     {
         candidates[(size_t) i] = candidateInstruments (i, onsetFeatures[(size_t) i], s, thresholds, hatUnder[(size_t) i] > 0.0f,
                                                        snareUnder[(size_t) i] > 0.0f, clapOverKick[(size_t) i] > 0.0f,
-                                                       leadingInLoop);
+                                                       rideUnder[(size_t) i] > 0.0f, leadingInLoop);
         const auto& c = candidates[(size_t) i];
         hasHat[(size_t) i] = std::find (c.begin(), c.end(), (int) Inst::HatC) != c.end();
     }
@@ -743,7 +747,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     }
 
     // Hits of the onset's own k-NN class: measured on the mix, no new classification.
-    std::vector<size_t> ownJobs, hatJobs, snareJobs, clapJobs;
+    std::vector<size_t> ownJobs, hatJobs, snareJobs, clapJobs, rideJobs;
     std::vector<std::vector<size_t>> streamJobs ((size_t) s.numTemplates());
     for (size_t j = 0; j < jobs.size(); ++j)
     {
@@ -755,6 +759,8 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
             snareJobs.push_back (j);
         else if (jobs[j].inst == Inst::Clap && clapOverKick[(size_t) jobs[j].onset] > 0.0f)
             clapJobs.push_back (j);
+        else if (jobs[j].inst == Inst::Ride && rideUnder[(size_t) jobs[j].onset] > 0.0f)
+            rideJobs.push_back (j);
         else
             streamJobs[(size_t) s.componentIndex[jobs[j].inst]].push_back (j);
     }
@@ -795,6 +801,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     fillCoincidentHits (hatJobs, Inst::HatC, hatUnder);
     fillCoincidentHits (snareJobs, Inst::Snare, snareUnder);
     fillCoincidentHits (clapJobs, Inst::Clap, clapOverKick);
+    fillCoincidentHits (rideJobs, Inst::Ride, rideUnder);
 
 
     // Hits of other instruments: classified again on their own stream. A stream's band split
