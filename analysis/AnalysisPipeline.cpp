@@ -3,6 +3,7 @@
 #include "dsp/DspRoutines.h"
 #include "analysis/CutOffCymbal.h"
 #include "analysis/DarbukaStrokes.h"
+#include "analysis/HighBandOnsets.h"
 #include "analysis/HitClassification.h"
 #include "analysis/HitFeatures.h"
 #include "analysis/LoopHat.h"
@@ -407,6 +408,7 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
 
         std::vector<OnsetFeatures> onsetFeatures = extractOnsetFeatures (mono, onsets, classifier, numThreads);
         foldShakerGrains (onsets, onsetFeatures);
+        nameHighOnlyOnsetsAsHighDrums (onsets.onsets, onsetFeatures);
         result.onsetCount = (int) onsets.onsets.size();
         const CandidateLists candidates = makeCandidateLists (onsetFeatures);
 

@@ -6,26 +6,7 @@ bool isDarbukaStroke (int inst) noexcept { return inst == Inst::Tek || inst == I
 
 void nameWithoutDarbuka (KnnResult& knn) noexcept
 {
-    int best = -1, second = -1;
-    for (int c = 0; c < Inst::Other; ++c)
-    {
-        if (isDarbukaStroke (c) || ! (knn.score[c] > 0.0f))
-            continue;
-        if (best < 0 || knn.score[c] > knn.score[best])
-        {
-            second = best;
-            best = c;
-        }
-        else if (second < 0 || knn.score[c] > knn.score[second])
-            second = c;
-    }
-    if (best < 0)
-        return;
-    knn.second = knn.best;
-    knn.secondScore = knn.bestScore;
-    knn.best = best;
-    knn.bestScore = knn.score[best];
-    knn.confidence = knnConfidence (knn.bestScore, second < 0 ? 0.0f : knn.score[second], knn.novelty);
+    nameAmong (knn, [] (int inst) { return ! isDarbukaStroke (inst); });
 }
 
 namespace

@@ -327,6 +327,30 @@ float knnConfidence (float bestScore, float secondScore, float novelty) noexcept
     return (1.0f - 0.85f * novelty) * margin;
 }
 
+void nameAmong (KnnResult& knn, bool (*mayWin) (int inst)) noexcept
+{
+    int best = -1, second = -1;
+    for (int c = 0; c < Inst::Other; ++c)
+    {
+        if (! mayWin (c) || ! (knn.score[c] > 0.0f))
+            continue;
+        if (best < 0 || knn.score[c] > knn.score[best])
+        {
+            second = best;
+            best = c;
+        }
+        else if (second < 0 || knn.score[c] > knn.score[second])
+            second = c;
+    }
+    if (best < 0 || best == knn.best)
+        return;
+    knn.second = knn.best;
+    knn.secondScore = knn.bestScore;
+    knn.best = best;
+    knn.bestScore = knn.score[best];
+    knn.confidence = knnConfidence (knn.bestScore, second < 0 ? 0.0f : knn.score[second], knn.novelty);
+}
+
 bool KnnClassifier::operator== (const KnnClassifier& other) const noexcept
 {
     return finalised == other.finalised && sameFloat (distanceScale, other.distanceScale)

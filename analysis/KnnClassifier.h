@@ -29,6 +29,11 @@ struct KnnResult
 // share) less as the hit lies far from every example (novelty 0..1).
 float knnConfidence (float bestScore, float secondScore, float novelty) noexcept;
 
+// The vote as if only the instruments `mayWin` accepts could win: the best of them becomes the
+// name, with the confidence of its lead over the next of them, and the old name the runner-up.
+// Left as it is where none of them has a share of the vote or the best of them already leads.
+void nameAmong (KnnResult& knn, bool (*mayWin) (int inst)) noexcept;
+
 // Per-slot weights of the distance, in slot order; built once per process.
 const FeatureArray& getFeatureWeights();
 

@@ -2,6 +2,7 @@
 
 #include "GrooveThroughKit.h"
 #include "analysis/KnnClassifier.h"
+#include "LoopOfVotes.h"
 #include "model/InstrumentTable.h"
 
 #include <gtest/gtest.h>
@@ -11,20 +12,6 @@
 
 namespace
 {
-OnsetFeatures votedFor (std::vector<std::pair<int, float>> shares, float confidence)
-{
-    OnsetFeatures f;
-    for (const auto& [c, share] : shares)
-        f.knn.score[c] = share;
-    f.knn.best = shares[0].first;
-    f.knn.bestScore = shares[0].second;
-    f.knn.second = shares.size() > 1 ? shares[1].first : Inst::Other;
-    f.knn.secondScore = shares.size() > 1 ? shares[1].second : 0.0f;
-    f.knn.novelty = 0.2f;
-    f.knn.confidence = confidence;
-    return f;
-}
-
 // Names the onsets as a loop's and, classified one by one, as a stem's votes: both must give
 // expected (i) at onset i.
 template <typename Expected>

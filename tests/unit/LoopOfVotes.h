@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct LetterVote
@@ -59,4 +60,30 @@ inline void expectRenamed (const std::vector<OnsetFeatures>& before, const std::
         EXPECT_EQ (after[i].knn.second, before[i].knn.best) << i;
         EXPECT_FLOAT_EQ (after[i].knn.confidence, before[i].knn.confidence) << i;
     }
+}
+
+// One onset whose vote gives each listed instrument its share, the first leading and the second
+// the runner-up, with novelty 0.2 and the given confidence.
+inline OnsetFeatures votedFor (std::vector<std::pair<int, float>> shares, float confidence)
+{
+    OnsetFeatures f;
+    f.knn.second = Inst::Other;
+    for (size_t i = 0; i < shares.size(); ++i)
+    {
+        const auto [c, share] = shares[i];
+        f.knn.score[c] = share;
+        if (i == 0)
+        {
+            f.knn.best = c;
+            f.knn.bestScore = share;
+        }
+        else if (i == 1)
+        {
+            f.knn.second = c;
+            f.knn.secondScore = share;
+        }
+    }
+    f.knn.novelty = 0.2f;
+    f.knn.confidence = confidence;
+    return f;
 }
