@@ -38,10 +38,10 @@ bool isDarbukaStroke (int inst) noexcept;
 void nameWithoutDarbuka (KnnResult& knn) noexcept;
 
 // First, in a loop with minSureKicksBesideDoums sure kicks, every doum whose runner-up is the
-// kick is named without the darbuka. Then every onset named a tek or doum that the loop does not hold (fewer than minDarbukaOnsets sure
-// ones, or fewer than minOtherStrokeOnsets sure ones of the other stroke) is named without the
-// darbuka. Measured on the recorded kits no rule was tuned on (they
-// hold no darbuka): micro-F 0.624 to 0.639, kick 0.847 to 0.871, flagged 19.8 % to 20.8 % (a
+// kick is named without the darbuka. Then every onset named a tek or doum that the loop does not
+// hold (fewer than minDarbukaOnsets sure ones, or fewer than minOtherStrokeOnsets sure ones of the
+// other stroke) is named without the darbuka. Measured on the recorded kits no rule was tuned on
+// (they hold no darbuka): micro-F 0.624 to 0.639, kick 0.847 to 0.871, flagged 19.8 % to 20.8 % (a
 // renamed hit reports its new name's own lead); training seeds 11 and 12: micro-F +0.010 and
 // +0.006. Factory round trip: micro-F 0.721 to 0.730, Tek and Doum named in loops without a
 // darbuka 621 and 326 to 283 and 71 times; the real ones are still found 0.99 and 0.91 of the

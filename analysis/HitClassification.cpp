@@ -803,7 +803,6 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     fillCoincidentHits (clapJobs, Inst::Clap, clapOverKick);
     fillCoincidentHits (rideJobs, Inst::Ride, rideUnder);
 
-
     // Hits of other instruments: classified again on their own stream. A stream's band split
     // is built only when a hit needs it and dropped once that stream's hits are done.
     parallelFor (s.numTemplates(), numThreads, [&] (int k) {
