@@ -3,10 +3,12 @@
 #include "analysis/BandFilter.h"
 #include "analysis/HitFeatures.h"
 #include "analysis/LoopNames.h"
+#include "analysis/OnsetLevels.h"
 #include "analysis/ParallelWork.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace
@@ -29,6 +31,27 @@ float sureConfidence (const KnnResult& r, int inst, float minConfidence) noexcep
     return r.best == inst && std::isfinite (r.confidence) && r.confidence >= minConfidence ? r.confidence : 0.0f;
 }
 } // namespace
+
+float measureHatSustainDb (const std::vector<float>& mono, int onsetSample)
+{
+    constexpr int clickSamples = 441;       // 10 ms
+    constexpr int sizzleFromSamples = 661;  // 15 ms
+    constexpr int sizzleToSamples = 1984;   // 45 ms
+    constexpr int sustainFilterMargin = 2048;
+    const int n = (int) mono.size();
+    if (onsetSample < 0 || onsetSample > n - sizzleToSamples)
+        return std::numeric_limits<float>::quiet_NaN();
+    const int from = std::max (0, onsetSample - sustainFilterMargin);
+    const int to = std::min (n, onsetSample + sizzleToSamples + sustainFilterMargin);
+    const auto band = zeroPhaseBandFilter (std::vector<float> (mono.begin() + from, mono.begin() + to), 44100.0, 6000.0,
+                                           16000.0);
+    const int at = onsetSample - from;
+    constexpr float floor = 1.0e-7f;
+    const float click = rangeRms (band.data(), (int) band.size(), at, at + clickSamples) + floor;
+    const float sizzle = rangeRms (band.data(), (int) band.size(), at + sizzleFromSamples, at + sizzleToSamples) + floor;
+    const float db = 20.0f * std::log10 (sizzle / click);
+    return std::isfinite (db) ? db : std::numeric_limits<float>::quiet_NaN();
+}
 
 float hatOverKickConfidence (const KnnResult& aboveSixKHz, bool loopHoldsShaker) noexcept
 {
@@ -60,6 +83,8 @@ DrumsOverKick findDrumsOverKicks (const std::vector<float>& mono, const std::vec
                                         Inst::Clap, minClapOverKickConfidence);
         found.hat[i] = hatOverKickConfidence (classifyAbove (stretch, onset, of.length, hatOverKickHighPassHz, classifier),
                                               loopHoldsShaker);
+        if (found.hat[i] > 0.0f && ! (measureHatSustainDb (stretch, onset) >= minHatOverKickSustainDb))
+            found.hat[i] = 0.0f;
     });
     return found;
 }

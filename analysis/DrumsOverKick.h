@@ -28,6 +28,18 @@ constexpr float minHatOverKickConfidence = 0.45f;
 // there too.
 constexpr float minTambOverKickConfidence = 0.25f;
 
+// A kick's beater clicks above 6 kHz for a few milliseconds, and the k-NN hears that click as a
+// hat now and then; a hat's sizzle lasts. The 6-16 kHz level 15-45 ms after the onset over its
+// first 10 ms (NaN where the audio does not hold both windows): a kick alone fell 8-21 dB there in
+// the median on the recorded kits, a kick with a hat 2-5 dB. A hat is heard over a kick only where
+// it is minHatOverKickSustainDb or more (never where it cannot be measured) (-8 to -16 dB tried on the tuning kits, which gave
+// .681/.681/.681/.681/.680 for -8/-10/-12/-14/-16 and the closed hat's best F at -14 and -10).
+// Measured on the recorded kits no rule was tuned on, training seeds 2026/11/12: micro-F
+// .672/.667/.658 -> .673/.669/.659, closed hat .681/.697/.649 -> .687/.704/.649; tuning kits .679 ->
+// .681. Factory round trip: micro-F .766 -> .769 (each kit left out of the training: .760 -> .762).
+float measureHatSustainDb (const std::vector<float>& mono, int onsetSample);
+constexpr float minHatOverKickSustainDb = -14.0f;
+
 // The k-NN-scale confidence of a closed hat over a kick, from the vote on the mix above
 // hatOverKickHighPassHz: a sure hat, or a tambourine as sure as above where the loop holds no
 // shaker; 0 for anything else.

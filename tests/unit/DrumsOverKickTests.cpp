@@ -1,6 +1,8 @@
 #include "analysis/DrumsOverKick.h"
 
 #include "GrooveThroughKit.h"
+#include "engine/DrumSynthVoice.h"
+#include "engine/FactoryPatches.h"
 #include "model/InstrumentTable.h"
 
 #include <gtest/gtest.h>
@@ -85,4 +87,24 @@ TEST (DrumsOverKick, AHatOverAKickIsHeardAsAHatOrATambourineAboveSixKilohertz)
         EXPECT_EQ (hatOverKickConfidence (vote, c.loopHoldsShaker), c.expected)
             << getInstInfo (c.best).key << " " << c.confidence << (c.loopHoldsShaker ? " with a shaker" : "");
     }
+}
+
+// A kick's beater clicks above 6 kHz and is gone; a hat struck with it keeps sizzling 15-45 ms
+// on. Too little audio after the onset gives NaN, which never counts as a hat.
+TEST (DrumsOverKick, AHatOverAKickKeepsSizzlingWhereTheBeatersClickIsGone)
+{
+    const auto strike = [] (std::vector<float>& x, int inst, int at, float gain) {
+        const int length = std::min ((int) x.size() - at, 44100);
+        const auto hit = renderPatch (getFactoryPatch (inst), 44100.0, length, 0.9f, 0.0f, 1.0f, 99u);
+        for (int i = 0; i < length; ++i)
+            x[(size_t) (at + i)] += gain * hit[(size_t) i];
+    };
+    std::vector<float> kick (22050, 0.0f), kickAndHat (22050, 0.0f);
+    strike (kick, Inst::Kick, 4410, 1.0f);
+    strike (kickAndHat, Inst::Kick, 4410, 1.0f);
+    strike (kickAndHat, Inst::HatC, 4410, 0.5f);
+    EXPECT_LT (measureHatSustainDb (kick, 4410), minHatOverKickSustainDb);
+    EXPECT_GE (measureHatSustainDb (kickAndHat, 4410), minHatOverKickSustainDb);
+    for (const int at : { -1, 22050 - 1000, 30000 })
+        EXPECT_TRUE (std::isnan (measureHatSustainDb (kickAndHat, at))) << at;
 }
