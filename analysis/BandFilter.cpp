@@ -1,5 +1,6 @@
 #include "analysis/BandFilter.h"
 
+#include "analysis/OnsetLevels.h"
 #include "dsp/Biquad.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -179,4 +180,27 @@ std::vector<std::vector<float>> zeroPhaseBandFilters (const float* x, int n, dou
         }
     }
     return out;
+}
+
+std::vector<float> bandRmsAround (const std::vector<float>& x, int at, double sampleRate, double highPassHz,
+                                  double lowPassHz, const std::vector<SampleWindow>& windows, int margin)
+{
+    std::vector<float> rms (windows.size(), 0.0f);
+    if (windows.empty())
+        return rms;
+    int first = windows.front().from, last = windows.front().to;
+    for (const auto& w : windows)
+    {
+        first = std::min (first, w.from);
+        last = std::max (last, w.to);
+    }
+    const int n = (int) x.size();
+    const long from = std::clamp ((long) at + first - margin, 0L, (long) n);
+    const long to = std::clamp ((long) at + last + margin, from, (long) n);
+    const auto band = zeroPhaseBandFilter (std::vector<float> (x.begin() + from, x.begin() + to), sampleRate,
+                                           highPassHz, lowPassHz);
+    const int origin = (int) (at - from);
+    for (size_t k = 0; k < windows.size(); ++k)
+        rms[k] = rangeRms (band.data(), (int) band.size(), origin + windows[k].from, origin + windows[k].to);
+    return rms;
 }

@@ -18,3 +18,16 @@ struct BandEdges
 // zeroPhaseBandFilter of one signal for several bands at once (bands share SIMD lanes, so this
 // costs about as much as a single band); each output is identical to zeroPhaseBandFilter's.
 std::vector<std::vector<float>> zeroPhaseBandFilters (const float* x, int n, double sampleRate, const std::vector<BandEdges>& bands);
+
+// A window of samples [from, to), as offsets from a sample of the signal.
+struct SampleWindow
+{
+    int from, to;
+};
+
+// The RMS of x band-filtered to [highPassHz, lowPassHz] over each window around sample `at`
+// (read as rangeRms reads a range: clipped to the signal). Only the stretch the windows span is
+// filtered, with `margin` samples on either side (clipped to the signal) for the filter to
+// settle, so a measurement costs the same wherever it falls in a long loop.
+std::vector<float> bandRmsAround (const std::vector<float>& x, int at, double sampleRate, double highPassHz,
+                                  double lowPassHz, const std::vector<SampleWindow>& windows, int margin);

@@ -3,7 +3,6 @@
 #include "analysis/BandFilter.h"
 #include "analysis/HitFeatures.h"
 #include "analysis/LoopNames.h"
-#include "analysis/OnsetLevels.h"
 #include "analysis/ParallelWork.h"
 
 #include <algorithm>
@@ -41,14 +40,10 @@ float measureHatSustainDb (const std::vector<float>& mono, int onsetSample)
     const int n = (int) mono.size();
     if (onsetSample < 0 || onsetSample > n - sizzleToSamples)
         return std::numeric_limits<float>::quiet_NaN();
-    const int from = std::max (0, onsetSample - sustainFilterMargin);
-    const int to = std::min (n, onsetSample + sizzleToSamples + sustainFilterMargin);
-    const auto band = zeroPhaseBandFilter (std::vector<float> (mono.begin() + from, mono.begin() + to), 44100.0, 6000.0,
-                                           16000.0);
-    const int at = onsetSample - from;
+    const auto rms = bandRmsAround (mono, onsetSample, 44100.0, 6000.0, 16000.0,
+                                    { { 0, clickSamples }, { sizzleFromSamples, sizzleToSamples } }, sustainFilterMargin);
     constexpr float floor = 1.0e-7f;
-    const float click = rangeRms (band.data(), (int) band.size(), at, at + clickSamples) + floor;
-    const float sizzle = rangeRms (band.data(), (int) band.size(), at + sizzleFromSamples, at + sizzleToSamples) + floor;
+    const float click = rms[0] + floor, sizzle = rms[1] + floor;
     const float db = 20.0f * std::log10 (sizzle / click);
     return std::isfinite (db) ? db : std::numeric_limits<float>::quiet_NaN();
 }

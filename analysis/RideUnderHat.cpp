@@ -1,7 +1,6 @@
 #include "analysis/RideUnderHat.h"
 
 #include "analysis/BandFilter.h"
-#include "analysis/OnsetLevels.h"
 #include "model/InstrumentTable.h"
 
 #include <algorithm>
@@ -28,17 +27,11 @@ HatWash measureHatWash (const std::vector<float>& mono, int startSample)
     if (startSample < beforeSamples || startSample > n - washEndSamples)
         return { nan, nan };
 
-    const int w0 = std::max (0, startSample - beforeSamples - filterMargin);
-    const int w1 = std::min (n, startSample + washEndSamples + filterMargin);
-    const auto band = zeroPhaseBandFilter (std::vector<float> (mono.begin() + w0, mono.begin() + w1), sampleRate,
-                                           washLowHz, washHighHz);
-    const float* b = band.data();
-    const int bn = (int) band.size();
-    const int at = startSample - w0;
+    const auto rms = bandRmsAround (mono, startSample, sampleRate, washLowHz, washHighHz,
+                                    { { 0, strokeSamples }, { -beforeSamples, 0 }, { washStartSamples, washEndSamples } },
+                                    filterMargin);
     constexpr float floor = 1.0e-7f;
-    const float stroke = rangeRms (b, bn, at, at + strokeSamples) + floor;
-    const float before = rangeRms (b, bn, at - beforeSamples, at) + floor;
-    const float wash = rangeRms (b, bn, at + washStartSamples, at + washEndSamples) + floor;
+    const float stroke = rms[0] + floor, before = rms[1] + floor, wash = rms[2] + floor;
     const float leftDb = 20.0f * std::log10 (wash / stroke);
     const float newDb = 20.0f * std::log10 (wash / before);
     if (! std::isfinite (leftDb) || ! std::isfinite (newDb))
