@@ -124,7 +124,10 @@ std::vector<OnsetFeatures> extractOnsetFeatures (const std::vector<float>& mono,
         const OnsetWindow w = onsetWindow (list, (size_t) i);
         of.startSample = w.start;
         of.length = w.length;
-        of.features = extractFeatures (*split, w.start, w.length);
+        const auto aboveTail = risesOnlyInTheHighBand (list[(size_t) i])
+                                   ? featuresAboveALouderLowTail (mono, w.start, w.length)
+                                   : std::nullopt;
+        of.features = aboveTail ? *aboveTail : extractFeatures (*split, w.start, w.length);
         of.knn = classifier.classify (of.features);
         of.score = onsetScore (list, (size_t) i, measureOnsetLevels (mono.data(), (int) mono.size(), w.start));
     });

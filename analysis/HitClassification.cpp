@@ -106,6 +106,7 @@ std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const 
                                        bool clapSoundsWith, bool rideSoundsWith, const InstrumentSet& leadingInLoop)
 {
     std::vector<int> candidates;
+    std::vector<int> weakestFirst; // template-found drums other than the onset's own, weakest first
     const int best = onset.knn.best;
     if (s.ran)
     {
@@ -147,6 +148,9 @@ std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const 
                 if (p.second == s.templateClasses[(size_t) k])
                     order.push_back (p.second);
         candidates = std::move (order);
+        for (auto it = passed.rbegin(); it != passed.rend(); ++it)
+            if (it->second != best)
+                weakestFirst.push_back (it->second);
     }
     const auto holds = [&candidates] (int inst) {
         return std::find (candidates.begin(), candidates.end(), inst) != candidates.end();
@@ -156,14 +160,38 @@ std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const 
         candidates.push_back (best);
     if (candidates.empty())
         candidates.push_back (best);
-    const auto hasRoom = [&candidates] { return (int) candidates.size() < maxHitsPerOnset; };
-    if (hatSoundsWith && hasRoom() && ! holds (Inst::HatC))
+    // A drum heard at the onset itself (in its own band, or in the mix high-passed over a kick)
+    // goes before one that only a template's activation put there: on a full onset the weakest
+    // such drum makes room. Without that, a tambourine template in the House groove's shakers took
+    // the place of the claps heard over its kicks. Measured on the recorded kits no rule was tuned
+    // on, training seeds 2026/11/12: micro-F .678/.675/.662 -> .679/.675/.663, snare .510 -> .514 on
+    // seed 2026; tuning kits .689/.680/.666 -> .689/.680/.667. Factory round trip: micro-F .802 ->
+    // .804 (each kit left out of the training: .792 -> .794).
+    const auto heardHere = [&] (int inst) {
+        return (inst == Inst::HatC && hatSoundsWith) || (inst == Inst::Snare && snareSoundsWith)
+               || (inst == Inst::Clap && clapSoundsWith) || (inst == Inst::Ride && rideSoundsWith);
+    };
+    const auto makeRoom = [&] {
+        if ((int) candidates.size() < maxHitsPerOnset)
+            return true;
+        for (int w : weakestFirst)
+        {
+            const auto at = std::find (candidates.begin(), candidates.end(), w);
+            if (at != candidates.end() && ! heardHere (w))
+            {
+                candidates.erase (at);
+                return true;
+            }
+        }
+        return false;
+    };
+    if (hatSoundsWith && ! holds (Inst::HatC) && makeRoom())
         candidates.push_back (Inst::HatC);
-    if (snareSoundsWith && hasRoom() && ! holds (Inst::Snare))
+    if (snareSoundsWith && ! holds (Inst::Snare) && makeRoom())
         candidates.push_back (Inst::Snare);
-    if (clapSoundsWith && hasRoom() && ! holds (Inst::Clap) && ! holds (Inst::Snare))
+    if (clapSoundsWith && ! holds (Inst::Clap) && ! holds (Inst::Snare) && makeRoom())
         candidates.push_back (Inst::Clap);
-    if (rideSoundsWith && hasRoom() && ! holds (Inst::Ride))
+    if (rideSoundsWith && ! holds (Inst::Ride) && makeRoom())
         candidates.push_back (Inst::Ride);
     return candidates;
 }

@@ -24,7 +24,8 @@ bool named (const AnalysisResult& r, int inst, double time)
 // The House groove: a kick on every beat, the clap on two and four, open hats and shakers between.
 // The clap never sounds alone, so no template holds it, and before the clap was heard over the
 // kick each of those beats read as a kick alone (none of the eight claps was found). The kicks
-// on one and three gain no clap.
+// on one and three gain no clap. A tambourine that a template finds in the shakers over those
+// kicks makes room for the clap heard there.
 TEST (DrumsOverKick, TheClapsOnTheKicksOfAFourOnTheFloorAreFound)
 {
     double beatSec = 0.0;
