@@ -311,14 +311,16 @@ constexpr int bodyWindowBeforeEnd = 256;
 constexpr int bodyFilterMargin = 4096;
 
 constexpr float minSnareMidRise = 0.2f;
-constexpr float minBodyShareAboveCymbalsDb = 10.0f;
-constexpr float minBodyRiseDb = 6.0f;
-// A snare's body carries a good part of its stroke; a rim click or a stick on a bell leaves far
-// less there, even where no cymbal of the loop has any.
-constexpr float minBodyShareDb = -12.0f;
+// A snare under a cymbal: its body stands out of the loop's cymbal onsets and rises out of the
+// stretch before the stroke.
+constexpr float minBodyShareAboveCymbalsDb = 6.0f;
+constexpr float minBodyRiseDb = 10.0f;
 // A snare's body stands well above the band under it; a low tom's fundamental fills that band
 // as fully as the body band (its second partial), and so does whatever thumps under a hat.
-constexpr float maxUnderBodyDb = -6.0f;
+constexpr float maxUnderBodyDb = -9.0f;
+// Over a snare's body the wires' band (2-6 kHz) stands a few dB at most, even with the cymbal's
+// noise in it; a cymbal alone, or a rim click's faint body under it, leaves that band far louder.
+constexpr float maxWiresOverBodyDb = 8.0f;
 
 // The confidence of a snare found this way: just above the default flag, as it rests on the
 // body alone.
@@ -429,9 +431,9 @@ std::vector<float> findCoincidentSnares (const std::vector<float>& mono, const s
     {
         const size_t i = cymbalOnsets[j];
         const float mid = onsets[i].bandStrength[1];
-        if (std::isfinite (mid) && mid >= minSnareMidRise
-            && bodies[j].shareDb >= typicalShare + minBodyShareAboveCymbalsDb && bodies[j].shareDb >= minBodyShareDb
-            && bodies[j].riseDb >= minBodyRiseDb && bodies[j].underDb <= maxUnderBodyDb)
+        if (std::isfinite (mid) && mid > 0.0f && bodies[j].shareDb >= typicalShare + minBodyShareAboveCymbalsDb
+            && bodies[j].riseDb >= minBodyRiseDb && bodies[j].underDb <= maxUnderBodyDb
+            && bodies[j].wiresDb <= maxWiresOverBodyDb)
             snareConfidence[i] = coincidentSnareConfidence;
     }
     return snareConfidence;

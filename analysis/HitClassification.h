@@ -91,12 +91,23 @@ std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const s
 // Per onset, the k-NN-scale confidence of a snare sounding under a cymbal, 0 for none. A snare
 // struck with a hat, ride or shaker often leaves the onset to the cymbal, whose noise hides the
 // snare's own. Its body still shows: at an onset led by a high-band instrument whose mid band
-// rises (bandStrength[1] of at least 0.2), the 150-300 Hz share of the first 46 ms is at least
-// -12 dB, stands at least 10 dB above the median share of the loop's high-band onsets, rises at
-// least 6 dB over the 40 ms before and keeps the 50-150 Hz band 6 dB under it. Cymbals alone
-// leave that band nearly empty; the loop's own median keeps a kit whose hats carry body from
-// reading as snares, and the band under the body keeps out a low tom's fundamental (its second
-// partial fills the body band). All 0 with fewer than two high-band onsets.
+// rises at all, the 150-300 Hz share of the first 46 ms stands at least 6 dB above the median
+// share of the loop's high-band onsets, rises at least 10 dB over the 40 ms before, keeps the
+// 50-150 Hz band 9 dB under it and the wires' band (2-6 kHz) no more than 8 dB over it. Cymbals
+// alone leave the body band nearly empty and the wires' band far louder; the loop's own median
+// keeps a kit whose hats carry body from reading as snares, and the band under the body keeps out
+// a low tom's fundamental (its second partial fills the body band). All 0 with fewer than two
+// high-band onsets.
+// The wires' band took the place of a share of at least -12 dB of the whole onset, which a ghost
+// stroke under a loud hat never reaches (its body lies 20-30 dB under the hat). Chosen on the
+// tuning kits (MuseScore, freepats) from the body measured at every cymbal onset of their loops:
+// there the rule now finds 62 of the 204 snares under cymbals against 39, at 9 onsets without
+// one against 5; on the held-out kits 55 of 248 against 22, at 3 against 1. Measured on the
+// recorded kits no rule was tuned on, training seeds 2026/11/12: snare .514/.565/.501 ->
+// .532/.584/.515, micro-F .679/.675/.663 -> .680/.676/.663; tuning kits' snare .593 -> .617 on
+// seed 2026. The factory round trip does not change (.804). Taken to the onsets of rims, bongos,
+// cowbells and claves as well, it found more snares there than it named falsely on the tuning
+// kits but not held out.
 std::vector<float> findCoincidentSnares (const std::vector<float>& mono, const std::vector<Onset>& onsets,
                                          const std::vector<OnsetFeatures>& features);
 
