@@ -6,6 +6,7 @@
 #include "analysis/HighBandOnsets.h"
 #include "analysis/HitClassification.h"
 #include "analysis/HitFeatures.h"
+#include "analysis/KickOverItsRing.h"
 #include "analysis/LoopHat.h"
 #include "analysis/LoopKick.h"
 #include "analysis/LoopSnare.h"
@@ -412,6 +413,7 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
         std::vector<OnsetFeatures> onsetFeatures = extractOnsetFeatures (mono, onsets, classifier, numThreads);
         foldShakerGrains (onsets, onsetFeatures);
         nameHighOnlyOnsetsAsHighDrums (onsets.onsets, onsetFeatures);
+        nameKicksOverTheirRing (mono, onsets.onsets, onsetFeatures, classifier);
         result.onsetCount = (int) onsets.onsets.size();
         const CandidateLists candidates = makeCandidateLists (onsetFeatures);
 

@@ -32,30 +32,59 @@ void nameHighOnlyOnsetsAsHighDrums (const std::vector<Onset>& onsets, std::vecto
             nameAsAHighDrum (onsetFeatures[i].knn);
 }
 
-std::optional<FeatureVector> featuresAboveALouderLowTail (const std::vector<float>& mono, int onsetSample, int windowSamples)
+namespace
 {
-    // The stretch the features read, with room before and after for the filter to settle.
+// The stretch around a stroke that its features read, with room on either side for the filter to
+// settle, split at lowTailHz: the part below (a zero-phase low-pass) and the rest.
+struct StretchAboveLowTail
+{
+    std::vector<float> above, low;
+    int onset = 0;  // the stroke's sample in both
+    int window = 0; // samples of the stroke's window that lie within the stretch
+};
+
+StretchAboveLowTail splitAtLowTail (const std::vector<float>& mono, int onsetSample, int windowSamples)
+{
     constexpr int margin = 4096, longestWindow = 11025;
     const int size = (int) mono.size();
-    if (onsetSample < 0 || onsetSample >= size || windowSamples <= 0)
-        return std::nullopt;
     const int from = std::max (0, onsetSample - margin);
     const int to = std::min (size, onsetSample + std::max (windowSamples, longestWindow) + margin);
-    std::vector<float> above (mono.begin() + from, mono.begin() + to);
-    const auto low = zeroPhaseBandFilter (above, 44100.0, 0.0, lowTailHz);
+    StretchAboveLowTail s;
+    s.above.assign (mono.begin() + from, mono.begin() + to);
+    s.low = zeroPhaseBandFilter (s.above, 44100.0, 0.0, lowTailHz);
+    for (size_t k = 0; k < s.above.size(); ++k)
+        s.above[k] -= s.low[k];
+    s.onset = onsetSample - from;
+    s.window = std::min (windowSamples, to - onsetSample);
+    return s;
+}
 
+bool isValidStroke (const std::vector<float>& mono, int onsetSample, int windowSamples) noexcept
+{
+    return onsetSample >= 0 && onsetSample < (int) mono.size() && windowSamples > 0;
+}
+} // namespace
+
+std::optional<FeatureVector> featuresAboveALouderLowTail (const std::vector<float>& mono, int onsetSample, int windowSamples)
+{
+    if (! isValidStroke (mono, onsetSample, windowSamples))
+        return std::nullopt;
+    const auto s = splitAtLowTail (mono, onsetSample, windowSamples);
     double lowEnergy = 0.0, aboveEnergy = 0.0;
-    const int windowEnd = std::min (size, onsetSample + windowSamples);
-    for (int k = 0; k < to - from; ++k)
+    for (int k = s.onset; k < s.onset + s.window; ++k)
     {
-        above[(size_t) k] -= low[(size_t) k];
-        if (from + k >= onsetSample && from + k < windowEnd)
-        {
-            lowEnergy += (double) low[(size_t) k] * (double) low[(size_t) k];
-            aboveEnergy += (double) above[(size_t) k] * (double) above[(size_t) k];
-        }
+        lowEnergy += (double) s.low[(size_t) k] * (double) s.low[(size_t) k];
+        aboveEnergy += (double) s.above[(size_t) k] * (double) s.above[(size_t) k];
     }
     if (! (lowEnergy > aboveEnergy))
         return std::nullopt;
-    return computeHitFeatures (above.data(), (int) above.size(), onsetSample - from, windowSamples);
+    return computeHitFeatures (s.above.data(), (int) s.above.size(), s.onset, windowSamples);
+}
+
+FeatureVector featuresAboveLowTail (const std::vector<float>& mono, int onsetSample, int windowSamples)
+{
+    if (! isValidStroke (mono, onsetSample, windowSamples))
+        return {};
+    const auto s = splitAtLowTail (mono, onsetSample, windowSamples);
+    return computeHitFeatures (s.above.data(), (int) s.above.size(), s.onset, windowSamples);
 }

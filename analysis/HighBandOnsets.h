@@ -58,3 +58,7 @@ constexpr double lowTailHz = 150.0;
 // part away whatever its level (as good on micro-F, but rides .377 -> .307 held out); taking it
 // away at every onset without a low rise cost the toms most of their names.
 std::optional<FeatureVector> featuresAboveALouderLowTail (const std::vector<float>& mono, int onsetSample, int windowSamples);
+
+// The features of a stroke measured on the mix with all below lowTailHz taken away, whatever its
+// level; all 0 for a stroke outside the mix or an empty window.
+FeatureVector featuresAboveLowTail (const std::vector<float>& mono, int onsetSample, int windowSamples);

@@ -1,0 +1,36 @@
+#pragma once
+
+// A long kick struck again while it still rings reads as a tom or a doum: what the k-NN hears is
+// the beater and the upper part of the sweep over a low band the ring already fills, or the ring
+// and another drum struck with it. Above the ring (lowTailHz) such a stroke sounds as the loop's
+// sure kicks do there, while a tom has its own body there.
+
+#include "analysis/AnalysisTypes.h"
+#include "analysis/KnnClassifier.h"
+#include "analysis/OnsetDetection.h"
+
+#include <vector>
+
+// A sure kick rises in the low band and gets at least this share of its own vote.
+constexpr float minSureKickShare = 0.45f;
+
+// How far from the nearest sure kick, in the classifier's typical nearest-example distances and
+// measured above lowTailHz, a stroke the k-NN names a tom or a doum may lie to be the kick.
+constexpr float maxKickOverRingDistance = 2.0f;
+
+// In a loop with a sure kick, every other onset the k-NN names a tom or a doum that lies within
+// maxKickOverRingDistance of a sure kick above lowTailHz is named the kick (the old name the
+// runner-up, the confidence kept). Runs on each onset's own vote, before the templates are built,
+// so the kick's template learns from those strokes too.
+// Measured on the factory round trip (every factory groove through every factory kit): micro-F
+// .804 -> .810, kick .90 -> .92, any tom named a tom .470 -> .513 (the long kicks of the 808, Sub
+// Bass and Jungle kits were toms at up to all of their strokes), Doum 10 -> 7 in grooves without
+// a darbuka; each kit left out of the training: micro-F .794 -> .800, kick .892 -> .906. On the
+// recorded kits no rule was tuned on, training seeds 2026/11/12: micro-F .680/.676/.663 ->
+// .680/.677/.664, kick .915/.855/.902 -> .917/.856/.904, any tom named a tom .388/.315/.388 ->
+// .381/.310/.392. Chosen on the tuning kits (MuseScore, freepats): a share of 0.45 against 0.6 or
+// 0.8. Distances from 2 to 4 did alike there (2.5 to 4 better in the round trip, up to .818, but
+// the held-out kits' toms fell to .371 at 3 and .325 at 4); 2 keeps a margin to the low tom of a
+// synthetic loop, 2.5 from its kick. Strokes without a low rise alone found a tenth of the kicks.
+void nameKicksOverTheirRing (const std::vector<float>& mono, const std::vector<Onset>& onsets,
+                             std::vector<OnsetFeatures>& onsetFeatures, const KnnClassifier& classifier);

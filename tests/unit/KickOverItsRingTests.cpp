@@ -1,0 +1,112 @@
+#include "analysis/KickOverItsRing.h"
+
+#include "GrooveThroughKit.h"
+#include "model/InstrumentTable.h"
+#include "SyntheticDrums.h"
+#include "training/SharedClassifier.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// An onset at `seconds` voted `best` with the kick's share `kickShare`, rising in the low band or
+// not, reading a 100 ms window.
+std::pair<Onset, OnsetFeatures> strokeAt (double seconds, int best, float kickShare, bool lowRise)
+{
+    Onset o;
+    o.time = seconds;
+    o.bandStrength[0] = lowRise ? 1.0f : 0.0f;
+    o.bandStrength[1] = 1.0f;
+    OnsetFeatures f;
+    f.startSample = (int) std::lround (seconds * synthetic_drums::rate);
+    f.length = 4410;
+    f.knn.best = best;
+    f.knn.bestScore = 1.0f - kickShare;
+    f.knn.score[best] = 1.0f - kickShare;
+    f.knn.score[Inst::Kick] = kickShare;
+    f.knn.confidence = 0.4f;
+    return { o, f };
+}
+} // namespace
+
+// A kick struck again while the one before still rings, voted a tom, is the kick where a sure kick
+// of the loop sounds like it above the ring; a tom with a body of its own stays a tom, and without
+// a sure kick in the loop (none rising in the low band, or none the vote leans to) nothing moves.
+TEST (KickOverItsRing, AKickStruckOverItsRingIsTheKick)
+{
+    using namespace synthetic_drums;
+    const auto classifier = getSharedClassifier();
+    ASSERT_NE (classifier, nullptr);
+    std::vector<float> mono ((size_t) (2.5 * rate), 0.0f);
+    XorshiftRng rng { 3 };
+    for (const double t : { 0.25, 0.75 })
+    {
+        addHit (mono, Drum::Kick, (int) (t * rate), 0.8f, rng);
+        addHit (mono, Drum::Click, (int) (t * rate), 0.3f, rng);
+    }
+    // The ring that goes on under the second stroke: a 50 Hz tone that fades over seconds.
+    for (int i = (int) (0.25 * rate); i < (int) mono.size(); ++i)
+        mono[(size_t) i] += 0.5f * (float) std::sin (2.0 * M_PI * 50.0 * i / rate) * (float) std::exp (-(i / rate - 0.25) / 1.5);
+    // A tom: its 180 Hz body and a stick's noise.
+    for (int i = 0; i < (int) (0.3 * rate); ++i)
+        mono[(size_t) (1.5 * rate) + (size_t) i] += (float) (0.6 * std::sin (2.0 * M_PI * 180.0 * i / rate) * std::exp (-i / rate / 0.15)
+                                                            + 0.2 * (2.0 * rng.nextFloat() - 1.0) * std::exp (-i / rate / 0.01));
+
+    struct Case
+    {
+        const char* what;
+        float sureKickShare;
+        bool sureKickRises;
+        int restrike, tom;
+    };
+    const Case cases[] = {
+        { "a sure kick in the loop", 0.9f, true, Inst::Kick, Inst::TomM },
+        { "the kick's vote leans elsewhere", 0.3f, true, Inst::TomM, Inst::TomM },
+        { "the kick brings no low rise", 0.9f, false, Inst::TomM, Inst::TomM },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<Onset> onsets;
+        std::vector<OnsetFeatures> features;
+        for (const auto& [o, f] : { strokeAt (0.25, c.sureKickShare >= 0.5f ? Inst::Kick : Inst::TomL, c.sureKickShare, c.sureKickRises),
+                                    strokeAt (0.75, Inst::TomM, 0.2f, false), strokeAt (1.5, Inst::TomM, 0.2f, true) })
+        {
+            onsets.push_back (o);
+            features.push_back (f);
+        }
+        nameKicksOverTheirRing (mono, onsets, features, *classifier);
+        EXPECT_EQ (features[1].knn.best, c.restrike);
+        EXPECT_EQ (features[2].knn.best, c.tom);
+        if (c.restrike == Inst::Kick)
+        {
+            EXPECT_EQ (features[1].knn.second, Inst::TomM);
+            EXPECT_FLOAT_EQ (features[1].knn.confidence, 0.4f);
+        }
+    }
+}
+
+// The Techno groove through the Jungle kit: its kick rings for nearly three seconds, and every one
+// of its sixteen kicks was named Tom Mid, Tom Low or Doum (no kick at all).
+TEST (KickOverItsRing, TheLongKicksOfAFactoryKitAreKicks)
+{
+    double beatSec = 0.0;
+    int beats = 0;
+    const auto r = analyseGrooveThroughKit ("Techno Variation", "Jungle Sub Pressure", beatSec, beats);
+    ASSERT_EQ (beats, 16);
+    int kicksOnBeats = 0, tomsOrDoums = 0;
+    for (const auto& h : r.hits)
+    {
+        const double beat = h.time / beatSec;
+        if (h.suggestion == Inst::Kick && std::abs (beat - std::round (beat)) < 0.1)
+            ++kicksOnBeats;
+        tomsOrDoums += h.suggestion == Inst::TomL || h.suggestion == Inst::TomM || h.suggestion == Inst::TomH
+                       || h.suggestion == Inst::Doum;
+    }
+    EXPECT_GE (kicksOnBeats, 14);
+    EXPECT_LE (tomsOrDoums, 5);
+}
