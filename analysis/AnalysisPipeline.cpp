@@ -413,7 +413,7 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
         std::vector<OnsetFeatures> onsetFeatures = extractOnsetFeatures (mono, onsets, classifier, numThreads);
         foldShakerGrains (onsets, onsetFeatures);
         nameHighOnlyOnsetsAsHighDrums (onsets.onsets, onsetFeatures);
-        nameKicksOverTheirRing (mono, onsets.onsets, onsetFeatures, classifier);
+        nameKicksOverTheirRing (mono, onsets.onsets, onsetFeatures, classifier, numThreads);
         result.onsetCount = (int) onsets.onsets.size();
         const CandidateLists candidates = makeCandidateLists (onsetFeatures);
 

@@ -45,10 +45,10 @@ struct StretchAboveLowTail
 
 StretchAboveLowTail splitAtLowTail (const std::vector<float>& mono, int onsetSample, int windowSamples)
 {
-    constexpr int margin = 4096, longestWindow = 11025;
+    constexpr int margin = 4096, shortestWindow = 882, longestWindow = 11025; // the windows features read
     const int size = (int) mono.size();
     const int from = std::max (0, onsetSample - margin);
-    const int to = std::min (size, onsetSample + std::max (windowSamples, longestWindow) + margin);
+    const int to = std::min (size, onsetSample + std::clamp (windowSamples, shortestWindow, longestWindow) + margin);
     StretchAboveLowTail s;
     s.above.assign (mono.begin() + from, mono.begin() + to);
     s.low = zeroPhaseBandFilter (s.above, 44100.0, 0.0, lowTailHz);

@@ -2,6 +2,7 @@
 
 #include "analysis/HighBandOnsets.h"
 #include "analysis/LoopNames.h"
+#include "analysis/ParallelWork.h"
 #include "model/InstrumentTable.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ bool readsAsTomOrDoum (int inst) noexcept
 } // namespace
 
 void nameKicksOverTheirRing (const std::vector<float>& mono, const std::vector<Onset>& onsets,
-                             std::vector<OnsetFeatures>& onsetFeatures, const KnnClassifier& classifier)
+                             std::vector<OnsetFeatures>& onsetFeatures, const KnnClassifier& classifier, int numThreads)
 {
     if (! classifier.isFinalised())
         return;
@@ -24,24 +25,38 @@ void nameKicksOverTheirRing (const std::vector<float>& mono, const std::vector<O
     const auto isSureKick = [&] (size_t i) {
         return onsets[i].bandStrength[0] > 0.0f && onsetFeatures[i].knn.score[Inst::Kick] >= minSureKickShare;
     };
-    std::vector<FeatureArray> sureKicks;
+    const auto isCandidate = [&] (size_t i) { return readsAsTomOrDoum (onsetFeatures[i].knn.best) && ! isSureKick (i); };
+    bool anyCandidate = false;
+    for (size_t i = 0; i < n && ! anyCandidate; ++i)
+        anyCandidate = isCandidate (i);
+    if (! anyCandidate)
+        return;
+
+    // Every sure kick and every candidate measured above the ring, side by side.
+    std::vector<size_t> measured, sure;
     for (size_t i = 0; i < n; ++i)
-        if (isSureKick (i))
-            sureKicks.push_back (classifier.standardise (featuresAboveLowTail (mono, onsetFeatures[i].startSample, onsetFeatures[i].length)));
-    if (sureKicks.empty())
+        if (isSureKick (i) || isCandidate (i))
+            measured.push_back (i);
+    std::vector<FeatureArray> above (measured.size());
+    parallelFor ((int) measured.size(), numThreads, [&] (int k) {
+        const auto& of = onsetFeatures[measured[(size_t) k]];
+        above[(size_t) k] = classifier.standardise (featuresAboveLowTail (mono, of.startSample, of.length));
+    });
+    for (size_t k = 0; k < measured.size(); ++k)
+        if (isSureKick (measured[k]))
+            sure.push_back (k);
+    if (sure.empty())
         return;
 
     const float maxDistance = maxKickOverRingDistance * classifier.getDistanceScale();
-    for (size_t i = 0; i < n; ++i)
+    for (size_t k = 0; k < measured.size(); ++k)
     {
-        auto& of = onsetFeatures[i];
-        if (! readsAsTomOrDoum (of.knn.best) || isSureKick (i)) // a sure kick's vote stands
+        if (! isCandidate (measured[k])) // a sure kick's vote stands
             continue;
-        const auto above = classifier.standardise (featuresAboveLowTail (mono, of.startSample, of.length));
         float nearest = std::numeric_limits<float>::infinity();
-        for (const auto& kick : sureKicks)
-            nearest = std::min (nearest, featureDistance (above, kick));
+        for (size_t s : sure)
+            nearest = std::min (nearest, featureDistance (above[k], above[s]));
         if (nearest <= maxDistance) // never for a distance that is not a number
-            renameKeepingRunnerUp (of, Inst::Kick);
+            renameKeepingRunnerUp (onsetFeatures[measured[k]], Inst::Kick);
     }
 }

@@ -21,7 +21,8 @@ constexpr float maxKickOverRingDistance = 2.0f;
 // In a loop with a sure kick, every other onset the k-NN names a tom or a doum that lies within
 // maxKickOverRingDistance of a sure kick above lowTailHz is named the kick (the old name the
 // runner-up, the confidence kept). Runs on each onset's own vote, before the templates are built,
-// so the kick's template learns from those strokes too.
+// so the kick's template learns from those strokes too. The strokes are measured on numThreads
+// threads; the names do not depend on their number.
 // Measured on the factory round trip (every factory groove through every factory kit): micro-F
 // .804 -> .810, kick .90 -> .92, any tom named a tom .470 -> .513 (the long kicks of the 808, Sub
 // Bass and Jungle kits were toms at up to all of their strokes), Doum 10 -> 7 in grooves without
@@ -33,4 +34,4 @@ constexpr float maxKickOverRingDistance = 2.0f;
 // the held-out kits' toms fell to .371 at 3 and .325 at 4); 2 keeps a margin to the low tom of a
 // synthetic loop, 2.5 from its kick. Strokes without a low rise alone found a tenth of the kicks.
 void nameKicksOverTheirRing (const std::vector<float>& mono, const std::vector<Onset>& onsets,
-                             std::vector<OnsetFeatures>& onsetFeatures, const KnnClassifier& classifier);
+                             std::vector<OnsetFeatures>& onsetFeatures, const KnnClassifier& classifier, int numThreads);

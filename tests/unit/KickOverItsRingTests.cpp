@@ -79,7 +79,7 @@ TEST (KickOverItsRing, AKickStruckOverItsRingIsTheKick)
             onsets.push_back (o);
             features.push_back (f);
         }
-        nameKicksOverTheirRing (mono, onsets, features, *classifier);
+        nameKicksOverTheirRing (mono, onsets, features, *classifier, 2);
         EXPECT_EQ (features[1].knn.best, c.restrike);
         EXPECT_EQ (features[2].knn.best, c.tom);
         if (c.restrike == Inst::Kick)
