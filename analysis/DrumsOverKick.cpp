@@ -16,7 +16,12 @@ namespace
 // before the onset): the filters settle there, and no onset's cost grows with the loop.
 constexpr int filterMargin = 4096;
 
-// The k-NN's vote on the stretch high-passed at cutOffHz, the onset at `onset` within it.
+float sureConfidence (const KnnResult& r, int inst, float minConfidence) noexcept
+{
+    return r.best == inst && std::isfinite (r.confidence) && r.confidence >= minConfidence ? r.confidence : 0.0f;
+}
+} // namespace
+
 KnnResult classifyAbove (const std::vector<float>& stretch, int onset, int length, double cutOffHz,
                          const KnnClassifier& classifier)
 {
@@ -25,11 +30,17 @@ KnnResult classifyAbove (const std::vector<float>& stretch, int onset, int lengt
     return classifier.classify (extractFeatures (*split, onset, length));
 }
 
-float sureConfidence (const KnnResult& r, int inst, float minConfidence) noexcept
+KnnResult classifyOnsetAbove (const std::vector<float>& mono, const OnsetFeatures& onset, double cutOffHz,
+                              const KnnClassifier& classifier)
 {
-    return r.best == inst && std::isfinite (r.confidence) && r.confidence >= minConfidence ? r.confidence : 0.0f;
+    const int n = (int) mono.size();
+    const int from = std::clamp (onset.startSample - filterMargin, 0, n);
+    const int to = std::clamp (onset.startSample + std::max (0, onset.length) + filterMargin, from, n);
+    if (to - from < 2)
+        return {};
+    const std::vector<float> stretch (mono.begin() + from, mono.begin() + to);
+    return classifyAbove (stretch, onset.startSample - from, onset.length, cutOffHz, classifier);
 }
-} // namespace
 
 float measureHatSustainDb (const std::vector<float>& mono, int onsetSample)
 {

@@ -3,6 +3,7 @@
 #include "analysis/BandFilter.h"
 #include "analysis/CutOffCymbal.h"
 #include "analysis/DrumsOverKick.h"
+#include "analysis/HatOverRide.h"
 #include "analysis/RideUnderHat.h"
 #include "analysis/ShakerGrains.h"
 #include "dsp/DspRoutines.h"
@@ -727,8 +728,9 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     const DrumsOverKick overKick = findDrumsOverKicks (mono, onsetFeatures, classifier, numThreads);
     const std::vector<float>& clapOverKick = overKick.clap;
     const std::vector<float> rideUnder = findRidesUnderHats (mono, onsets.onsets, onsetFeatures);
+    const std::vector<float> hatOverRide = findHatsOverRides (mono, onsetFeatures, classifier, numThreads);
     for (int i = 0; i < numOnsets; ++i)
-        hatUnder[(size_t) i] = std::max (hatUnder[(size_t) i], overKick.hat[(size_t) i]);
+        hatUnder[(size_t) i] = std::max ({ hatUnder[(size_t) i], overKick.hat[(size_t) i], hatOverRide[(size_t) i] });
     const InstrumentSet leadingInLoop = findInstrumentsLeadingAnOnset (onsetFeatures);
     std::vector<std::vector<int>> candidates ((size_t) numOnsets);
     std::vector<bool> hasHat ((size_t) numOnsets, false);

@@ -1,0 +1,24 @@
+#include "analysis/HatOverRide.h"
+
+#include "analysis/DrumsOverKick.h"
+#include "analysis/ParallelWork.h"
+#include "model/InstrumentTable.h"
+
+#include <cmath>
+
+std::vector<float> findHatsOverRides (const std::vector<float>& mono, const std::vector<OnsetFeatures>& features,
+                                      const KnnClassifier& classifier, int numThreads)
+{
+    std::vector<float> hat (features.size(), 0.0f);
+    std::vector<size_t> rides;
+    for (size_t i = 0; i < features.size(); ++i)
+        if (features[i].knn.best == Inst::Ride)
+            rides.push_back (i);
+    parallelFor ((int) rides.size(), numThreads, [&] (int k) {
+        const size_t i = rides[(size_t) k];
+        const KnnResult above = classifyOnsetAbove (mono, features[i], hatOverKickHighPassHz, classifier);
+        if (above.best == Inst::HatC && std::isfinite (above.confidence) && above.confidence >= minHatOverRideConfidence)
+            hat[i] = above.confidence;
+    });
+    return hat;
+}
