@@ -12,14 +12,6 @@
 #include <limits>
 #include <memory>
 
-namespace
-{
-bool named (const AnalysisResult& r, int inst, double time)
-{
-    return std::any_of (r.hits.begin(), r.hits.end(),
-                        [&] (const Hit& h) { return h.suggestion == inst && std::abs (h.time - time) < 0.03; });
-}
-} // namespace
 
 // The House groove: a kick on every beat, the clap on two and four, open hats and shakers between.
 // The clap never sounds alone, so no template holds it, and before the clap was heard over the
@@ -34,7 +26,7 @@ TEST (DrumsOverKick, TheClapsOnTheKicksOfAFourOnTheFloorAreFound)
     ASSERT_EQ (beats, 16);
     int clapsFound = 0, clapsOnKicksAlone = 0;
     for (int b = 0; b < beats; ++b)
-        (b % 2 == 1 ? clapsFound : clapsOnKicksAlone) += named (r, Inst::Clap, b * beatSec) ? 1 : 0;
+        (b % 2 == 1 ? clapsFound : clapsOnKicksAlone) += namedNear (r, Inst::Clap, b * beatSec) ? 1 : 0;
     EXPECT_GE (clapsFound, 6);
     EXPECT_EQ (clapsOnKicksAlone, 0);
 }
@@ -49,7 +41,7 @@ TEST (DrumsOverKick, TheHatsOnTheKicksOfATechnoGrooveAreFound)
     ASSERT_EQ (beats, 16);
     int hatsOnKicks = 0;
     for (int b = 0; b < beats; ++b)
-        hatsOnKicks += named (r, Inst::HatC, b * beatSec) && named (r, Inst::Kick, b * beatSec) ? 1 : 0;
+        hatsOnKicks += namedNear (r, Inst::HatC, b * beatSec) && namedNear (r, Inst::Kick, b * beatSec) ? 1 : 0;
     EXPECT_GE (hatsOnKicks, 12);
 }
 

@@ -11,6 +11,7 @@
 #include "training/SharedClassifier.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -46,3 +47,10 @@ inline AnalysisResult analyseGrooveThroughKit (const char* grooveName, const cha
     return runAnalysisPipeline (in, AnalysisOptions {}, *classifier, {}, {}, 1);
 }
 
+
+// Whether the analysis named `inst` within 30 ms of `time`.
+inline bool namedNear (const AnalysisResult& r, int inst, double time)
+{
+    return std::any_of (r.hits.begin(), r.hits.end(),
+                        [&] (const Hit& h) { return h.suggestion == inst && std::abs (h.time - time) < 0.03; });
+}

@@ -5,19 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
-namespace
-{
-bool named (const AnalysisResult& r, int inst, double time)
-{
-    return std::any_of (r.hits.begin(), r.hits.end(),
-                        [&] (const Hit& h) { return h.suggestion == inst && std::abs (h.time - time) < 0.03; });
-}
-} // namespace
-
 // The Techno groove through the 808 kit: a closed hat and the ride on every off-beat. The ride
 // led those onsets, the hat never sounded without it, and all sixteen off-beat hats were lost;
 // heard above 6 kHz, half of them are found now (the others read as the ride there too), and the
@@ -32,8 +19,8 @@ TEST (HatOverRide, TheHatsStruckWithTheRideAreFound)
     for (int b = 0; b < beats; ++b)
     {
         const double offBeat = (b + 0.5) * beatSec;
-        hatsWithRide += named (r, Inst::HatC, offBeat) ? 1 : 0;
-        ridesKept += named (r, Inst::Ride, offBeat) ? 1 : 0;
+        hatsWithRide += namedNear (r, Inst::HatC, offBeat) ? 1 : 0;
+        ridesKept += namedNear (r, Inst::Ride, offBeat) ? 1 : 0;
     }
     EXPECT_GE (hatsWithRide, 8);
     EXPECT_GE (ridesKept, 14);
