@@ -68,7 +68,8 @@ float hatOverKickConfidence (const KnnResult& aboveSixKHz, bool loopHoldsShaker)
 DrumsOverKick findDrumsOverKicks (const std::vector<float>& mono, const std::vector<OnsetFeatures>& features,
                                   const KnnClassifier& classifier, int numThreads)
 {
-    DrumsOverKick found { std::vector<float> (features.size(), 0.0f), std::vector<float> (features.size(), 0.0f) };
+    DrumsOverKick found { std::vector<float> (features.size(), 0.0f), std::vector<float> (features.size(), 0.0f),
+                          std::vector<float> (features.size(), 0.0f) };
     std::vector<size_t> kicks;
     for (size_t i = 0; i < features.size(); ++i)
         if (features[i].knn.best == Inst::Kick)
@@ -87,8 +88,10 @@ DrumsOverKick findDrumsOverKicks (const std::vector<float>& mono, const std::vec
         const int onset = of.startSample - from;
         found.clap[i] = sureConfidence (classifyAbove (stretch, onset, of.length, clapOverKickHighPassHz, classifier),
                                         Inst::Clap, minClapOverKickConfidence);
-        found.hat[i] = hatOverKickConfidence (classifyAbove (stretch, onset, of.length, hatOverKickHighPassHz, classifier),
-                                              loopHoldsShaker);
+        const KnnResult aboveSix = classifyAbove (stretch, onset, of.length, hatOverKickHighPassHz, classifier);
+        found.hat[i] = hatOverKickConfidence (aboveSix, loopHoldsShaker);
+        if (loopHoldsShaker)
+            found.shaker[i] = sureConfidence (aboveSix, Inst::Shaker, minShakerOverKickConfidence);
         if (found.hat[i] > 0.0f && ! (measureHatSustainDb (stretch, onset) >= minHatOverKickSustainDb))
             found.hat[i] = 0.0f;
     });

@@ -28,6 +28,15 @@ constexpr float minHatOverKickConfidence = 0.45f;
 // there too.
 constexpr float minTambOverKickConfidence = 0.25f;
 
+// In a loop that holds a shaker, the vote above 6 kHz names a shaker struck with the kick from
+// this confidence (the shaker's grains, like the hat's sizzle, stand out of the kick up there).
+// Measured on the recorded kits no rule was tuned on, training seeds 2026/11/12: micro-F
+// .681/.680/.667 -> .682/.680/.668, flagged 16.8/19.2/15.3 % -> 16.7/19.1/15.1 %; tuning kits
+// .694/.683/.676 -> .697/.682/.676. Factory round trip: micro-F .814 -> .817, shaker recall .52 ->
+// .55 (each kit left out of the training: .804 -> .806). Chosen on the tuning kits: 0.2 and 0.3
+// did best there (.697), 0.45 and 0.1 or less a little worse (.696).
+constexpr float minShakerOverKickConfidence = 0.2f;
+
 // A kick's beater clicks above 6 kHz for a few milliseconds, and the k-NN hears that click as a
 // hat now and then; a hat's sizzle lasts. The 6-16 kHz level 15-45 ms after the onset over its
 // first 10 ms (NaN where the audio does not hold both windows): a kick alone fell 8-21 dB there in
@@ -54,11 +63,11 @@ KnnResult classifyAbove (const std::vector<float>& stretch, int onset, int lengt
 KnnResult classifyOnsetAbove (const std::vector<float>& mono, const OnsetFeatures& onset, double cutOffHz,
                               const KnnClassifier& classifier);
 
-// Per onset, the k-NN-scale confidence of a clap and of a closed hat sounding over the kick that
-// leads it; 0 at every other onset and where the high-passed mix names neither surely.
+// Per onset, the k-NN-scale confidence of a clap, of a closed hat and of a shaker sounding over
+// the kick that leads it; 0 at every other onset and where the high-passed mix names none surely.
 struct DrumsOverKick
 {
-    std::vector<float> clap, hat;
+    std::vector<float> clap, hat, shaker;
 };
 
 // Each onset's stretch of the mix is filtered on its own, spread over numThreads; the result

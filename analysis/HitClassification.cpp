@@ -104,7 +104,8 @@ constexpr float minActivationShare = 0.2f;
 
 std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const TemplateSeparation& s,
                                        const std::vector<float>& thresholds, bool hatSoundsWith, bool snareSoundsWith,
-                                       bool clapSoundsWith, bool rideSoundsWith, const InstrumentSet& leadingInLoop)
+                                       bool clapSoundsWith, bool rideSoundsWith, bool shakerSoundsWith,
+                                       const InstrumentSet& leadingInLoop)
 {
     std::vector<int> candidates;
     std::vector<int> weakestFirst; // template-found drums other than the onset's own, weakest first
@@ -170,7 +171,8 @@ std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const 
     // .804 (each kit left out of the training: .792 -> .794).
     const auto heardHere = [&] (int inst) {
         return (inst == Inst::HatC && hatSoundsWith) || (inst == Inst::Snare && snareSoundsWith)
-               || (inst == Inst::Clap && clapSoundsWith) || (inst == Inst::Ride && rideSoundsWith);
+               || (inst == Inst::Clap && clapSoundsWith) || (inst == Inst::Ride && rideSoundsWith)
+               || (inst == Inst::Shaker && shakerSoundsWith);
     };
     const auto makeRoom = [&] {
         if ((int) candidates.size() < maxHitsPerOnset)
@@ -194,6 +196,8 @@ std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const 
         candidates.push_back (Inst::Clap);
     if (rideSoundsWith && ! holds (Inst::Ride) && makeRoom())
         candidates.push_back (Inst::Ride);
+    if (shakerSoundsWith && ! holds (Inst::Shaker) && makeRoom())
+        candidates.push_back (Inst::Shaker);
     return candidates;
 }
 
@@ -738,7 +742,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     {
         candidates[(size_t) i] = candidateInstruments (i, onsetFeatures[(size_t) i], s, thresholds, hatUnder[(size_t) i] > 0.0f,
                                                        snareUnder[(size_t) i] > 0.0f, clapOverKick[(size_t) i] > 0.0f,
-                                                       rideUnder[(size_t) i] > 0.0f, leadingInLoop);
+                                                       rideUnder[(size_t) i] > 0.0f, overKick.shaker[(size_t) i] > 0.0f, leadingInLoop);
         const auto& c = candidates[(size_t) i];
         hasHat[(size_t) i] = std::find (c.begin(), c.end(), (int) Inst::HatC) != c.end();
     }
@@ -779,7 +783,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     }
 
     // Hits of the onset's own k-NN class: measured on the mix, no new classification.
-    std::vector<size_t> ownJobs, hatJobs, snareJobs, clapJobs, rideJobs;
+    std::vector<size_t> ownJobs, hatJobs, snareJobs, clapJobs, rideJobs, shakerJobs;
     std::vector<std::vector<size_t>> streamJobs ((size_t) s.numTemplates());
     for (size_t j = 0; j < jobs.size(); ++j)
     {
@@ -793,6 +797,8 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
             clapJobs.push_back (j);
         else if (jobs[j].inst == Inst::Ride && rideUnder[(size_t) jobs[j].onset] > 0.0f)
             rideJobs.push_back (j);
+        else if (jobs[j].inst == Inst::Shaker && overKick.shaker[(size_t) jobs[j].onset] > 0.0f)
+            shakerJobs.push_back (j);
         else
             streamJobs[(size_t) s.componentIndex[jobs[j].inst]].push_back (j);
     }
@@ -834,6 +840,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     fillCoincidentHits (snareJobs, Inst::Snare, snareUnder);
     fillCoincidentHits (clapJobs, Inst::Clap, clapOverKick);
     fillCoincidentHits (rideJobs, Inst::Ride, rideUnder);
+    fillCoincidentHits (shakerJobs, Inst::Shaker, overKick.shaker);
 
     // Hits of other instruments: classified again on their own stream. A stream's band split
     // is built only when a hit needs it and dropped once that stream's hits are done.

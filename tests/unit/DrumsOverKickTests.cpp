@@ -1,6 +1,7 @@
 #include "analysis/DrumsOverKick.h"
 
 #include "GrooveThroughKit.h"
+#include "core/FactoryGrooves.h"
 #include "engine/DrumSynthVoice.h"
 #include "engine/FactoryPatches.h"
 #include "model/InstrumentTable.h"
@@ -43,6 +44,35 @@ TEST (DrumsOverKick, TheHatsOnTheKicksOfATechnoGrooveAreFound)
     for (int b = 0; b < beats; ++b)
         hatsOnKicks += namedNear (r, Inst::HatC, b * beatSec) && namedNear (r, Inst::Kick, b * beatSec) ? 1 : 0;
     EXPECT_GE (hatsOnKicks, 12);
+}
+
+// The Afrobeat groove through the Deep House kit: a shaker on every sixteenth, eight of them
+// struck with the kick. Above 6 kHz most of those read as shakers; before that counted, none of
+// the eight was found beside its kick.
+TEST (DrumsOverKick, TheShakersOnTheKicksAreFound)
+{
+    double beatSec = 0.0;
+    int beats = 0;
+    const auto r = analyseGrooveThroughKit ("Afrobeat Basic", "Deep House Snap", beatSec, beats);
+    ASSERT_EQ (beats, 16);
+    const auto grooves = createFactoryGrooves();
+    const auto groove = std::find_if (grooves.begin(), grooves.end(), [] (const Groove& g) { return g.name == "Afrobeat Basic"; });
+    ASSERT_NE (groove, grooves.end());
+    int shakersOnKicks = 0, found = 0;
+    for (const auto& k : groove->hits)
+    {
+        if (k.inst != Inst::Kick)
+            continue;
+        const bool withShaker = std::any_of (groove->hits.begin(), groove->hits.end(), [&k] (const auto& h) {
+            return h.inst == Inst::Shaker && std::abs (h.time - k.time) < 1.0e-6;
+        });
+        if (! withShaker)
+            continue;
+        ++shakersOnKicks;
+        found += namedNear (r, Inst::Shaker, k.time) && namedNear (r, Inst::Kick, k.time) ? 1 : 0;
+    }
+    ASSERT_GE (shakersOnKicks, 4);
+    EXPECT_GE (found, shakersOnKicks / 2);
 }
 
 // Above 6 kHz a closed hat can read as a tambourine; such a vote counts for the hat from a lower
