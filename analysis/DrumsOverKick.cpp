@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -16,30 +17,42 @@ namespace
 // before the onset): the filters settle there, and no onset's cost grows with the loop.
 constexpr int filterMargin = 4096;
 
-float sureConfidence (const KnnResult& r, int inst, float minConfidence) noexcept
+// The stretch of the mix an onset's features read, with filterMargin samples on either side.
+struct OnsetStretch
 {
-    return r.best == inst && std::isfinite (r.confidence) && r.confidence >= minConfidence ? r.confidence : 0.0f;
+    std::vector<float> samples;
+    int onset = 0; // the onset's sample within it
+};
+
+std::optional<OnsetStretch> stretchAround (const std::vector<float>& mono, const OnsetFeatures& of)
+{
+    const int n = (int) mono.size();
+    const int from = std::clamp (of.startSample - filterMargin, 0, n);
+    const int to = std::clamp (of.startSample + std::max (0, of.length) + filterMargin, from, n);
+    if (to - from < 2)
+        return std::nullopt;
+    return OnsetStretch { std::vector<float> (mono.begin() + from, mono.begin() + to), of.startSample - from };
+}
+
+// The k-NN's vote on the stretch high-passed at cutOffHz.
+KnnResult classifyAbove (const OnsetStretch& stretch, int length, double cutOffHz, const KnnClassifier& classifier)
+{
+    const auto above = zeroPhaseBandFilter (stretch.samples, 44100.0, cutOffHz, 20000.0);
+    const auto split = std::make_unique<ThreeBandSplit> (above.data(), (int) above.size());
+    return classifier.classify (extractFeatures (*split, stretch.onset, length));
 }
 } // namespace
 
-KnnResult classifyAbove (const std::vector<float>& stretch, int onset, int length, double cutOffHz,
-                         const KnnClassifier& classifier)
+float sureConfidence (const KnnResult& r, int inst, float minConfidence) noexcept
 {
-    const auto above = zeroPhaseBandFilter (stretch, 44100.0, cutOffHz, 20000.0);
-    const auto split = std::make_unique<ThreeBandSplit> (above.data(), (int) above.size());
-    return classifier.classify (extractFeatures (*split, onset, length));
+    return r.best == inst && std::isfinite (r.confidence) && r.confidence >= minConfidence ? r.confidence : 0.0f;
 }
 
 KnnResult classifyOnsetAbove (const std::vector<float>& mono, const OnsetFeatures& onset, double cutOffHz,
                               const KnnClassifier& classifier)
 {
-    const int n = (int) mono.size();
-    const int from = std::clamp (onset.startSample - filterMargin, 0, n);
-    const int to = std::clamp (onset.startSample + std::max (0, onset.length) + filterMargin, from, n);
-    if (to - from < 2)
-        return {};
-    const std::vector<float> stretch (mono.begin() + from, mono.begin() + to);
-    return classifyAbove (stretch, onset.startSample - from, onset.length, cutOffHz, classifier);
+    const auto stretch = stretchAround (mono, onset);
+    return stretch ? classifyAbove (*stretch, onset.length, cutOffHz, classifier) : KnnResult {};
 }
 
 float measureHatSustainDb (const std::vector<float>& mono, int onsetSample)
@@ -74,25 +87,21 @@ DrumsOverKick findDrumsOverKicks (const std::vector<float>& mono, const std::vec
     for (size_t i = 0; i < features.size(); ++i)
         if (features[i].knn.best == Inst::Kick)
             kicks.push_back (i);
-    const int n = (int) mono.size();
     const bool loopHoldsShaker = countLoopNames (features)[Inst::Shaker] > 0;
 
     parallelFor ((int) kicks.size(), numThreads, [&] (int k) {
         const size_t i = kicks[(size_t) k];
         const auto& of = features[i];
-        const int from = std::clamp (of.startSample - filterMargin, 0, n);
-        const int to = std::clamp (of.startSample + std::max (0, of.length) + filterMargin, from, n);
-        if (to - from < 2)
+        const auto stretch = stretchAround (mono, of);
+        if (! stretch)
             return;
-        const std::vector<float> stretch (mono.begin() + from, mono.begin() + to);
-        const int onset = of.startSample - from;
-        found.clap[i] = sureConfidence (classifyAbove (stretch, onset, of.length, clapOverKickHighPassHz, classifier),
+        found.clap[i] = sureConfidence (classifyAbove (*stretch, of.length, clapOverKickHighPassHz, classifier),
                                         Inst::Clap, minClapOverKickConfidence);
-        const KnnResult aboveSix = classifyAbove (stretch, onset, of.length, hatOverKickHighPassHz, classifier);
+        const KnnResult aboveSix = classifyAbove (*stretch, of.length, hatOverKickHighPassHz, classifier);
         found.hat[i] = hatOverKickConfidence (aboveSix, loopHoldsShaker);
         if (loopHoldsShaker)
             found.shaker[i] = sureConfidence (aboveSix, Inst::Shaker, minShakerOverKickConfidence);
-        if (found.hat[i] > 0.0f && ! (measureHatSustainDb (stretch, onset) >= minHatOverKickSustainDb))
+        if (found.hat[i] > 0.0f && ! (measureHatSustainDb (stretch->samples, stretch->onset) >= minHatOverKickSustainDb))
             found.hat[i] = 0.0f;
     });
     return found;

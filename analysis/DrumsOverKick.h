@@ -54,14 +54,14 @@ constexpr float minHatOverKickSustainDb = -14.0f;
 // shaker; 0 for anything else.
 float hatOverKickConfidence (const KnnResult& aboveSixKHz, bool loopHoldsShaker) noexcept;
 
-// The k-NN's vote on a stretch of the mix high-passed at cutOffHz, the onset at `onset` within it.
-KnnResult classifyAbove (const std::vector<float>& stretch, int onset, int length, double cutOffHz,
-                         const KnnClassifier& classifier);
-
-// The same for one onset of the mix: the stretch its features read and 4096 samples on either side
-// is filtered on its own. No vote (best Other) for an onset outside the mix.
+// The k-NN's vote on one onset of the mix high-passed at cutOffHz: the stretch its features read
+// and 4096 samples on either side is filtered on its own. No vote (best Other) for an onset
+// outside the mix.
 KnnResult classifyOnsetAbove (const std::vector<float>& mono, const OnsetFeatures& onset, double cutOffHz,
                               const KnnClassifier& classifier);
+
+// The vote's confidence where it names inst at minConfidence or more, else 0.
+float sureConfidence (const KnnResult& vote, int inst, float minConfidence) noexcept;
 
 // Per onset, the k-NN-scale confidence of a clap, of a closed hat and of a shaker sounding over
 // the kick that leads it; 0 at every other onset and where the high-passed mix names none surely.

@@ -4,7 +4,6 @@
 #include "analysis/ParallelWork.h"
 #include "model/InstrumentTable.h"
 
-#include <cmath>
 
 std::vector<float> findHatsOverRides (const std::vector<float>& mono, const std::vector<OnsetFeatures>& features,
                                       const KnnClassifier& classifier, int numThreads)
@@ -16,9 +15,8 @@ std::vector<float> findHatsOverRides (const std::vector<float>& mono, const std:
             rides.push_back (i);
     parallelFor ((int) rides.size(), numThreads, [&] (int k) {
         const size_t i = rides[(size_t) k];
-        const KnnResult above = classifyOnsetAbove (mono, features[i], hatOverKickHighPassHz, classifier);
-        if (above.best == Inst::HatC && std::isfinite (above.confidence) && above.confidence >= minHatOverRideConfidence)
-            hat[i] = above.confidence;
+        hat[i] = sureConfidence (classifyOnsetAbove (mono, features[i], hatOverKickHighPassHz, classifier), Inst::HatC,
+                                 minHatOverRideConfidence);
     });
     return hat;
 }

@@ -26,27 +26,29 @@ void nameKicksOverTheirRing (const std::vector<float>& mono, const std::vector<O
         return onsets[i].bandStrength[0] > 0.0f && onsetFeatures[i].knn.score[Inst::Kick] >= minSureKickShare;
     };
     const auto isCandidate = [&] (size_t i) { return readsAsTomOrDoum (onsetFeatures[i].knn.best) && ! isSureKick (i); };
+
+    // Every sure kick and every candidate measured above the ring, side by side; nothing to
+    // measure without both.
+    std::vector<size_t> measured, sure; // onsets measured; the sure kicks' places among them
     bool anyCandidate = false;
-    for (size_t i = 0; i < n && ! anyCandidate; ++i)
-        anyCandidate = isCandidate (i);
-    if (! anyCandidate)
+    for (size_t i = 0; i < n; ++i)
+    {
+        const bool sureKick = isSureKick (i), candidate = isCandidate (i);
+        if (! sureKick && ! candidate)
+            continue;
+        if (sureKick)
+            sure.push_back (measured.size());
+        anyCandidate = anyCandidate || candidate;
+        measured.push_back (i);
+    }
+    if (sure.empty() || ! anyCandidate)
         return;
 
-    // Every sure kick and every candidate measured above the ring, side by side.
-    std::vector<size_t> measured, sure;
-    for (size_t i = 0; i < n; ++i)
-        if (isSureKick (i) || isCandidate (i))
-            measured.push_back (i);
     std::vector<FeatureArray> above (measured.size());
     parallelFor ((int) measured.size(), numThreads, [&] (int k) {
         const auto& of = onsetFeatures[measured[(size_t) k]];
         above[(size_t) k] = classifier.standardise (featuresAboveLowTail (mono, of.startSample, of.length));
     });
-    for (size_t k = 0; k < measured.size(); ++k)
-        if (isSureKick (measured[k]))
-            sure.push_back (k);
-    if (sure.empty())
-        return;
 
     const float maxDistance = maxKickOverRingDistance * classifier.getDistanceScale();
     for (size_t k = 0; k < measured.size(); ++k)
