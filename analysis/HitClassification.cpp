@@ -6,6 +6,7 @@
 #include "analysis/HatOverRide.h"
 #include "analysis/RideUnderHat.h"
 #include "analysis/ShakerGrains.h"
+#include "analysis/ShakerOverHandDrums.h"
 #include "dsp/DspRoutines.h"
 #include "analysis/HitFeatures.h"
 #include "analysis/ParallelWork.h"
@@ -733,8 +734,12 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     const std::vector<float>& clapOverKick = overKick.clap;
     const std::vector<float> rideUnder = findRidesUnderHats (mono, onsets.onsets, onsetFeatures);
     const std::vector<float> hatOverRide = findHatsOverRides (mono, onsetFeatures, classifier, numThreads);
+    std::vector<float> shakerWith = findShakersOverHandDrums (mono, onsetFeatures, classifier, numThreads);
     for (int i = 0; i < numOnsets; ++i)
+    {
         hatUnder[(size_t) i] = std::max ({ hatUnder[(size_t) i], overKick.hat[(size_t) i], hatOverRide[(size_t) i] });
+        shakerWith[(size_t) i] = std::max (shakerWith[(size_t) i], overKick.shaker[(size_t) i]);
+    }
     const InstrumentSet leadingInLoop = findInstrumentsLeadingAnOnset (onsetFeatures);
     std::vector<std::vector<int>> candidates ((size_t) numOnsets);
     std::vector<bool> hasHat ((size_t) numOnsets, false);
@@ -742,7 +747,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     {
         candidates[(size_t) i] = candidateInstruments (i, onsetFeatures[(size_t) i], s, thresholds, hatUnder[(size_t) i] > 0.0f,
                                                        snareUnder[(size_t) i] > 0.0f, clapOverKick[(size_t) i] > 0.0f,
-                                                       rideUnder[(size_t) i] > 0.0f, overKick.shaker[(size_t) i] > 0.0f, leadingInLoop);
+                                                       rideUnder[(size_t) i] > 0.0f, shakerWith[(size_t) i] > 0.0f, leadingInLoop);
         const auto& c = candidates[(size_t) i];
         hasHat[(size_t) i] = std::find (c.begin(), c.end(), (int) Inst::HatC) != c.end();
     }
@@ -797,7 +802,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
             clapJobs.push_back (j);
         else if (jobs[j].inst == Inst::Ride && rideUnder[(size_t) jobs[j].onset] > 0.0f)
             rideJobs.push_back (j);
-        else if (jobs[j].inst == Inst::Shaker && overKick.shaker[(size_t) jobs[j].onset] > 0.0f)
+        else if (jobs[j].inst == Inst::Shaker && shakerWith[(size_t) jobs[j].onset] > 0.0f)
             shakerJobs.push_back (j);
         else
             streamJobs[(size_t) s.componentIndex[jobs[j].inst]].push_back (j);
@@ -840,7 +845,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     fillCoincidentHits (snareJobs, Inst::Snare, snareUnder);
     fillCoincidentHits (clapJobs, Inst::Clap, clapOverKick);
     fillCoincidentHits (rideJobs, Inst::Ride, rideUnder);
-    fillCoincidentHits (shakerJobs, Inst::Shaker, overKick.shaker);
+    fillCoincidentHits (shakerJobs, Inst::Shaker, shakerWith);
 
     // Hits of other instruments: classified again on their own stream. A stream's band split
     // is built only when a hit needs it and dropped once that stream's hits are done.
