@@ -81,10 +81,11 @@ std::optional<FeatureVector> featuresAboveALouderLowTail (const std::vector<floa
     return computeHitFeatures (s.above.data(), (int) s.above.size(), s.onset, windowSamples);
 }
 
-FeatureVector featuresAboveLowTail (const std::vector<float>& mono, int onsetSample, int windowSamples)
+FeaturesAroundLowTail featuresAroundLowTail (const std::vector<float>& mono, int onsetSample, int windowSamples)
 {
     if (! isValidStroke (mono, onsetSample, windowSamples))
         return {};
     const auto s = splitAtLowTail (mono, onsetSample, windowSamples);
-    return computeHitFeatures (s.above.data(), (int) s.above.size(), s.onset, windowSamples);
+    return { computeHitFeatures (s.above.data(), (int) s.above.size(), s.onset, windowSamples),
+             computeHitFeatures (s.low.data(), (int) s.low.size(), s.onset, windowSamples) };
 }

@@ -59,6 +59,11 @@ constexpr double lowTailHz = 150.0;
 // away at every onset without a low rise cost the toms most of their names.
 std::optional<FeatureVector> featuresAboveALouderLowTail (const std::vector<float>& mono, int onsetSample, int windowSamples);
 
-// The features of a stroke measured on the mix with all below lowTailHz taken away, whatever its
-// level; all 0 for a stroke outside the mix or an empty window.
-FeatureVector featuresAboveLowTail (const std::vector<float>& mono, int onsetSample, int windowSamples);
+// The features of a stroke measured on the mix split at lowTailHz: above, all below taken away
+// whatever its level; below, that low part alone. All 0 for a stroke outside the mix or an empty
+// window.
+struct FeaturesAroundLowTail
+{
+    FeatureVector above, below;
+};
+FeaturesAroundLowTail featuresAroundLowTail (const std::vector<float>& mono, int onsetSample, int windowSamples);

@@ -44,21 +44,27 @@ void nameKicksOverTheirRing (const std::vector<float>& mono, const std::vector<O
     if (sure.empty() || ! anyCandidate)
         return;
 
-    std::vector<FeatureArray> above (measured.size());
+    std::vector<FeatureArray> above (measured.size()), below (measured.size());
     parallelFor ((int) measured.size(), numThreads, [&] (int k) {
         const auto& of = onsetFeatures[measured[(size_t) k]];
-        above[(size_t) k] = classifier.standardise (featuresAboveLowTail (mono, of.startSample, of.length));
+        const auto split = featuresAroundLowTail (mono, of.startSample, of.length);
+        above[(size_t) k] = classifier.standardise (split.above);
+        below[(size_t) k] = classifier.standardise (split.below);
     });
 
-    const float maxDistance = maxKickOverRingDistance * classifier.getDistanceScale();
+    const float maxAbove = maxKickOverRingDistance * classifier.getDistanceScale();
+    const float maxBelow = maxKickUnderAnotherDrumDistance * classifier.getDistanceScale();
     for (size_t k = 0; k < measured.size(); ++k)
     {
         if (! isCandidate (measured[k])) // a sure kick's vote stands
             continue;
-        float nearest = std::numeric_limits<float>::infinity();
+        float nearestAbove = std::numeric_limits<float>::infinity(), nearestBelow = nearestAbove;
         for (size_t s : sure)
-            nearest = std::min (nearest, featureDistance (above[k], above[s]));
-        if (nearest <= maxDistance) // never for a distance that is not a number
+        {
+            nearestAbove = std::min (nearestAbove, featureDistance (above[k], above[s]));
+            nearestBelow = std::min (nearestBelow, featureDistance (below[k], below[s]));
+        }
+        if (nearestAbove <= maxAbove || nearestBelow <= maxBelow) // never for a distance that is not a number
             renameKeepingRunnerUp (onsetFeatures[measured[k]], Inst::Kick);
     }
 }

@@ -3,7 +3,9 @@
 // A long kick struck again while it still rings reads as a tom or a doum: what the k-NN hears is
 // the beater and the upper part of the sweep over a low band the ring already fills, or the ring
 // and another drum struck with it. Above the ring (lowTailHz) such a stroke sounds as the loop's
-// sure kicks do there, while a tom has its own body there.
+// sure kicks do there, while a tom has its own body there. A kick struck with a clap or snare
+// reads so too, as the pair sounds between the two; below lowTailHz, where the other drum has
+// little, it is the loop's kick again.
 
 #include "analysis/AnalysisTypes.h"
 #include "analysis/KnnClassifier.h"
@@ -18,11 +20,25 @@ constexpr float minSureKickShare = 0.45f;
 // measured above lowTailHz, a stroke the k-NN names a tom or a doum may lie to be the kick.
 constexpr float maxKickOverRingDistance = 2.0f;
 
+// How far from the nearest sure kick, measured below lowTailHz, such a stroke may lie to be the
+// kick struck with another drum.
+// Measured on the recorded kits no rule was tuned on (held-out mean over FluidR3 and TimGM6mb),
+// training seeds 2026/11/12: micro-F .682/.680/.668 -> .683/.681/.669, kick .917/.855/.904 ->
+// .918/.857/.906, any tom named a tom .381/.310/.392 -> .384/.311/.398; tuning kits .698/.683/.677
+// -> .699/.685/.677. Factory round trip: micro-F .826 -> .831, kick .92 -> .93, any tom named a tom
+// .513 -> .553, Tek in grooves without a darbuka 80 -> 44 (each kit left out of the training:
+// micro-F .816 -> .820, kick .907 -> .919; in the Deep House kit, two of the House groove's eight
+// kick-and-clap beats were a mid tom and a closed hat). Chosen on the tuning kits: 1.6, the nearest
+// that reached their best micro-F (0.8 and 1.2 gave .698, 1.6 to 3 .699); held out, the toms fell
+// below where they were from 2.2 on (.379), while the round trip kept rising (.834 at 3).
+constexpr float maxKickUnderAnotherDrumDistance = 1.6f;
+
 // In a loop with a sure kick, every other onset the k-NN names a tom or a doum that lies within
-// maxKickOverRingDistance of a sure kick above lowTailHz is named the kick (the old name the
-// runner-up, the confidence kept). Runs on each onset's own vote, before the templates are built,
-// so the kick's template learns from those strokes too. The strokes are measured on numThreads
-// threads; the names do not depend on their number.
+// maxKickOverRingDistance of a sure kick above lowTailHz, or within maxKickUnderAnotherDrumDistance
+// of one below it, is named the kick (the old name the runner-up, the confidence kept). Runs on
+// each onset's own vote, before the templates are built, so the kick's template learns from those
+// strokes too. The strokes are measured on numThreads threads; the names do not depend on their
+// number.
 // Measured on the factory round trip (every factory groove through every factory kit): micro-F
 // .804 -> .810, kick .90 -> .92, any tom named a tom .470 -> .513 (the long kicks of the 808, Sub
 // Bass and Jungle kits were toms at up to all of their strokes), Doum 10 -> 7 in grooves without

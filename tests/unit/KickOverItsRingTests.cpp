@@ -110,3 +110,26 @@ TEST (KickOverItsRing, TheLongKicksOfAFactoryKitAreKicks)
     EXPECT_GE (kicksOnBeats, 14);
     EXPECT_LE (tomsOrDoums, 5);
 }
+
+// The House groove through the Deep House kit: a kick on every beat, the clap on two and four.
+// Two of the kick-and-clap beats read as a mid tom, above the kick's ring as much as in the mix,
+// and their claps as closed hats. Below the ring the pair is the loop's kick, and the clap over it
+// is heard.
+TEST (KickOverItsRing, AKickStruckWithAClapIsTheKick)
+{
+    double beatSec = 0.0;
+    int beats = 0;
+    const auto r = analyseGrooveThroughKit ("House Basic", "Deep House Snap", beatSec, beats);
+    ASSERT_EQ (beats, 16);
+    int kicks = 0, claps = 0, toms = 0;
+    for (int b = 0; b < beats; ++b)
+    {
+        kicks += namedNear (r, Inst::Kick, b * beatSec) ? 1 : 0;
+        claps += b % 2 == 1 && namedNear (r, Inst::Clap, b * beatSec) ? 1 : 0;
+        toms += namedNear (r, Inst::TomL, b * beatSec) || namedNear (r, Inst::TomM, b * beatSec)
+                        || namedNear (r, Inst::TomH, b * beatSec) ? 1 : 0;
+    }
+    EXPECT_EQ (kicks, 16);
+    EXPECT_GE (claps, 7);
+    EXPECT_EQ (toms, 0);
+}
