@@ -103,9 +103,11 @@ constexpr int maxHitsPerOnset = 3;
 // templates' activation at the onset, each measured against its own threshold.
 constexpr float minActivationShare = 0.2f;
 
+// The drums that may be heard at an onset besides its own, in the order they take a free place.
+constexpr int drumsHeardWith[] = { Inst::HatC, Inst::Snare, Inst::Clap, Inst::Ride, Inst::Shaker };
+
 std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const TemplateSeparation& s,
-                                       const std::vector<float>& thresholds, bool hatSoundsWith, bool snareSoundsWith,
-                                       bool clapSoundsWith, bool rideSoundsWith, bool shakerSoundsWith,
+                                       const std::vector<float>& thresholds, const InstrumentSet& heardHere,
                                        const InstrumentSet& leadingInLoop)
 {
     std::vector<int> candidates;
@@ -170,18 +172,13 @@ std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const 
     // on, training seeds 2026/11/12: micro-F .678/.675/.662 -> .679/.675/.663, snare .510 -> .514 on
     // seed 2026; tuning kits .689/.680/.666 -> .689/.680/.667. Factory round trip: micro-F .802 ->
     // .804 (each kit left out of the training: .792 -> .794).
-    const auto heardHere = [&] (int inst) {
-        return (inst == Inst::HatC && hatSoundsWith) || (inst == Inst::Snare && snareSoundsWith)
-               || (inst == Inst::Clap && clapSoundsWith) || (inst == Inst::Ride && rideSoundsWith)
-               || (inst == Inst::Shaker && shakerSoundsWith);
-    };
     const auto makeRoom = [&] {
         if ((int) candidates.size() < maxHitsPerOnset)
             return true;
         for (int w : weakestFirst)
         {
             const auto at = std::find (candidates.begin(), candidates.end(), w);
-            if (at != candidates.end() && ! heardHere (w))
+            if (at != candidates.end() && ! heardHere[(size_t) w])
             {
                 candidates.erase (at);
                 return true;
@@ -189,16 +186,12 @@ std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const 
         }
         return false;
     };
-    if (hatSoundsWith && ! holds (Inst::HatC) && makeRoom())
-        candidates.push_back (Inst::HatC);
-    if (snareSoundsWith && ! holds (Inst::Snare) && makeRoom())
-        candidates.push_back (Inst::Snare);
-    if (clapSoundsWith && ! holds (Inst::Clap) && ! holds (Inst::Snare) && makeRoom())
-        candidates.push_back (Inst::Clap);
-    if (rideSoundsWith && ! holds (Inst::Ride) && makeRoom())
-        candidates.push_back (Inst::Ride);
-    if (shakerSoundsWith && ! holds (Inst::Shaker) && makeRoom())
-        candidates.push_back (Inst::Shaker);
+    for (int inst : drumsHeardWith)
+    {
+        const bool clapBesideSnare = inst == Inst::Clap && holds (Inst::Snare); // one of the two is enough
+        if (heardHere[(size_t) inst] && ! holds (inst) && ! clapBesideSnare && makeRoom())
+            candidates.push_back (inst);
+    }
     return candidates;
 }
 
@@ -728,26 +721,35 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     const int numOnsets = (int) onsetFeatures.size();
     const std::vector<float> thresholds = s.ran ? componentThresholds (s, onsetFeatures) : std::vector<float>();
 
-    std::vector<float> hatUnder = findCoincidentHats (onsets.onsets, onsetFeatures);
-    const std::vector<float> snareUnder = findCoincidentSnares (mono, onsets.onsets, onsetFeatures);
+    // Per drum that may sound under or over another one's onset, the k-NN-scale confidence of it
+    // at each onset (0 for none); empty for the other drums.
+    std::array<std::vector<float>, numInstruments> heard;
+    std::vector<float>& hatUnder = heard[Inst::HatC];
+    hatUnder = findCoincidentHats (onsets.onsets, onsetFeatures);
+    heard[Inst::Snare] = findCoincidentSnares (mono, onsets.onsets, onsetFeatures);
     const DrumsOverKick overKick = findDrumsOverKicks (mono, onsetFeatures, classifier, numThreads);
-    const std::vector<float>& clapOverKick = overKick.clap;
-    const std::vector<float> rideUnder = findRidesUnderHats (mono, onsets.onsets, onsetFeatures);
+    heard[Inst::Clap] = overKick.clap;
+    heard[Inst::Ride] = findRidesUnderHats (mono, onsets.onsets, onsetFeatures);
     const std::vector<float> hatOverRide = findHatsOverRides (mono, onsetFeatures, classifier, numThreads);
-    std::vector<float> shakerWith = findShakersOverHandDrums (mono, onsetFeatures, classifier, numThreads);
+    heard[Inst::Shaker] = findShakersOverHandDrums (mono, onsetFeatures, classifier, numThreads);
     for (int i = 0; i < numOnsets; ++i)
     {
         hatUnder[(size_t) i] = std::max ({ hatUnder[(size_t) i], overKick.hat[(size_t) i], hatOverRide[(size_t) i] });
-        shakerWith[(size_t) i] = std::max (shakerWith[(size_t) i], overKick.shaker[(size_t) i]);
+        heard[Inst::Shaker][(size_t) i] = std::max (heard[Inst::Shaker][(size_t) i], overKick.shaker[(size_t) i]);
     }
+    const auto isHeardAt = [&heard] (int inst, int onset) {
+        const auto& evidence = heard[(size_t) inst];
+        return (size_t) onset < evidence.size() && evidence[(size_t) onset] > 0.0f;
+    };
     const InstrumentSet leadingInLoop = findInstrumentsLeadingAnOnset (onsetFeatures);
     std::vector<std::vector<int>> candidates ((size_t) numOnsets);
     std::vector<bool> hasHat ((size_t) numOnsets, false);
     for (int i = 0; i < numOnsets; ++i)
     {
-        candidates[(size_t) i] = candidateInstruments (i, onsetFeatures[(size_t) i], s, thresholds, hatUnder[(size_t) i] > 0.0f,
-                                                       snareUnder[(size_t) i] > 0.0f, clapOverKick[(size_t) i] > 0.0f,
-                                                       rideUnder[(size_t) i] > 0.0f, shakerWith[(size_t) i] > 0.0f, leadingInLoop);
+        InstrumentSet heardHere {};
+        for (int inst : drumsHeardWith)
+            heardHere[(size_t) inst] = isHeardAt (inst, i);
+        candidates[(size_t) i] = candidateInstruments (i, onsetFeatures[(size_t) i], s, thresholds, heardHere, leadingInLoop);
         const auto& c = candidates[(size_t) i];
         hasHat[(size_t) i] = std::find (c.begin(), c.end(), (int) Inst::HatC) != c.end();
     }
@@ -788,22 +790,15 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     }
 
     // Hits of the onset's own k-NN class: measured on the mix, no new classification.
-    std::vector<size_t> ownJobs, hatJobs, snareJobs, clapJobs, rideJobs, shakerJobs;
+    std::vector<size_t> ownJobs;
+    std::array<std::vector<size_t>, numInstruments> heardJobs; // per drum heard under or over the onset's own
     std::vector<std::vector<size_t>> streamJobs ((size_t) s.numTemplates());
     for (size_t j = 0; j < jobs.size(); ++j)
     {
         if (jobs[j].inst == onsetFeatures[(size_t) jobs[j].onset].knn.best)
             ownJobs.push_back (j);
-        else if (jobs[j].inst == Inst::HatC && hatUnder[(size_t) jobs[j].onset] > 0.0f)
-            hatJobs.push_back (j);
-        else if (jobs[j].inst == Inst::Snare && snareUnder[(size_t) jobs[j].onset] > 0.0f)
-            snareJobs.push_back (j);
-        else if (jobs[j].inst == Inst::Clap && clapOverKick[(size_t) jobs[j].onset] > 0.0f)
-            clapJobs.push_back (j);
-        else if (jobs[j].inst == Inst::Ride && rideUnder[(size_t) jobs[j].onset] > 0.0f)
-            rideJobs.push_back (j);
-        else if (jobs[j].inst == Inst::Shaker && shakerWith[(size_t) jobs[j].onset] > 0.0f)
-            shakerJobs.push_back (j);
+        else if (isHeardAt (jobs[j].inst, jobs[j].onset))
+            heardJobs[(size_t) jobs[j].inst].push_back (j);
         else
             streamJobs[(size_t) s.componentIndex[jobs[j].inst]].push_back (j);
     }
@@ -841,11 +836,8 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
             hit.level = measureHitLevel (inst, mono, of.startSample);
         });
     };
-    fillCoincidentHits (hatJobs, Inst::HatC, hatUnder);
-    fillCoincidentHits (snareJobs, Inst::Snare, snareUnder);
-    fillCoincidentHits (clapJobs, Inst::Clap, clapOverKick);
-    fillCoincidentHits (rideJobs, Inst::Ride, rideUnder);
-    fillCoincidentHits (shakerJobs, Inst::Shaker, shakerWith);
+    for (int inst : drumsHeardWith)
+        fillCoincidentHits (heardJobs[(size_t) inst], inst, heard[(size_t) inst]);
 
     // Hits of other instruments: classified again on their own stream. A stream's band split
     // is built only when a hit needs it and dropped once that stream's hits are done.
@@ -893,7 +885,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
         }
     });
 
-    dropSnaresWithoutBody (mono, onsets, onsetFeatures, jobs, hits, snareUnder, numThreads);
+    dropSnaresWithoutBody (mono, onsets, onsetFeatures, jobs, hits, heard[Inst::Snare], numThreads);
     nameCutOffCrash (mono, onsets, onsetFeatures, jobs, hits);
     keepOneHitPerOnset (mono, onsetFeatures, jobs, hits);
     hits.erase (std::remove_if (hits.begin(), hits.end(), [] (const AnalysisHit& h) { return h.suggestion == noHit; }),
