@@ -55,9 +55,8 @@ TEST (DrumsOverKick, TheShakersOnTheKicksAreFound)
     int beats = 0;
     const auto r = analyseGrooveThroughKit ("Afrobeat Basic", "Deep House Snap", beatSec, beats);
     ASSERT_EQ (beats, 16);
-    const auto grooves = createFactoryGrooves();
-    const auto groove = std::find_if (grooves.begin(), grooves.end(), [] (const Groove& g) { return g.name == "Afrobeat Basic"; });
-    ASSERT_NE (groove, grooves.end());
+    const auto groove = findFactoryGroove ("Afrobeat Basic");
+    ASSERT_TRUE (groove);
     int shakersOnKicks = 0, found = 0;
     for (const auto& k : groove->hits)
     {

@@ -13,17 +13,26 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
+
+// The factory groove of that name; nullopt when there is none.
+inline std::optional<Groove> findFactoryGroove (const char* grooveName)
+{
+    for (auto& g : createFactoryGrooves())
+        if (g.name == grooveName)
+            return g;
+    return std::nullopt;
+}
 
 // A factory groove through a factory kit, as an exported loop, analysed as a dropped one.
 inline AnalysisResult analyseGrooveThroughKit (const char* grooveName, const char* kitName, double& beatSec, int& beats)
 {
     const auto classifier = getSharedClassifier();
-    const auto grooves = createFactoryGrooves();
+    const auto groove = findFactoryGroove (grooveName);
     const auto kits = createFactoryKits();
-    const auto groove = std::find_if (grooves.begin(), grooves.end(), [&] (const Groove& g) { return g.name == grooveName; });
     const auto kit = std::find_if (kits.begin(), kits.end(), [&] (const Kit& k) { return k.name == kitName; });
-    if (classifier == nullptr || groove == grooves.end() || kit == kits.end())
+    if (classifier == nullptr || ! groove || kit == kits.end())
         return {};
 
     auto engine = std::make_unique<Engine>();

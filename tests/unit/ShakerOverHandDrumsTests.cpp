@@ -19,9 +19,8 @@ TEST (ShakerOverHandDrums, TheShakersStruckWithTheHandDrumsAreFound)
     int beats = 0;
     const auto r = analyseGrooveThroughKit ("Afrobeat Basic", "Boom Bap Dusty", beatSec, beats);
     ASSERT_EQ (beats, 16);
-    const auto grooves = createFactoryGrooves();
-    const auto groove = std::find_if (grooves.begin(), grooves.end(), [] (const Groove& g) { return g.name == "Afrobeat Basic"; });
-    ASSERT_NE (groove, grooves.end());
+    const auto groove = findFactoryGroove ("Afrobeat Basic");
+    ASSERT_TRUE (groove);
     const auto struckWith = [&] (double time, auto isInst) {
         return std::any_of (groove->hits.begin(), groove->hits.end(),
                             [&] (const auto& h) { return isInst (h.inst) && std::abs (h.time - time) < 1.0e-6; });
