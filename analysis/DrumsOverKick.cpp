@@ -55,6 +55,22 @@ KnnResult classifyOnsetAbove (const std::vector<float>& mono, const OnsetFeature
     return stretch ? classifyAbove (*stretch, onset.length, cutOffHz, classifier) : KnnResult {};
 }
 
+std::vector<KnnResult> classifyOnsetsAbove (const std::vector<float>& mono, const std::vector<OnsetFeatures>& features,
+                                            bool (*leads) (int inst), double cutOffHz, const KnnClassifier& classifier,
+                                            int numThreads)
+{
+    std::vector<KnnResult> votes (features.size());
+    std::vector<size_t> led;
+    for (size_t i = 0; i < features.size(); ++i)
+        if (leads (features[i].knn.best))
+            led.push_back (i);
+    parallelFor ((int) led.size(), numThreads, [&] (int k) {
+        const size_t i = led[(size_t) k];
+        votes[i] = classifyOnsetAbove (mono, features[i], cutOffHz, classifier);
+    });
+    return votes;
+}
+
 float measureHatSustainDb (const std::vector<float>& mono, int onsetSample)
 {
     constexpr int clickSamples = 441;       // 10 ms

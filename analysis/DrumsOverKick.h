@@ -60,6 +60,12 @@ float hatOverKickConfidence (const KnnResult& aboveSixKHz, bool loopHoldsShaker)
 KnnResult classifyOnsetAbove (const std::vector<float>& mono, const OnsetFeatures& onset, double cutOffHz,
                               const KnnClassifier& classifier);
 
+// classifyOnsetAbove at every onset whose k-NN name `leads` accepts, spread over numThreads (the
+// votes do not depend on their number); no vote (best Other) at every other onset.
+std::vector<KnnResult> classifyOnsetsAbove (const std::vector<float>& mono, const std::vector<OnsetFeatures>& features,
+                                            bool (*leads) (int inst), double cutOffHz, const KnnClassifier& classifier,
+                                            int numThreads);
+
 // The vote's confidence where it names inst at minConfidence or more, else 0.
 float sureConfidence (const KnnResult& vote, int inst, float minConfidence) noexcept;
 

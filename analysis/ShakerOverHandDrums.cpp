@@ -2,7 +2,6 @@
 
 #include "analysis/DrumsOverKick.h"
 #include "analysis/LoopNames.h"
-#include "analysis/ParallelWork.h"
 #include "model/InstrumentTable.h"
 
 #include <cmath>
@@ -32,14 +31,8 @@ std::vector<float> findShakersOverHandDrums (const std::vector<float>& mono, con
         return shaker;
     const bool shakesMoreThanItJingles = names[Inst::Shaker] > names[Inst::Tamb];
 
-    std::vector<size_t> handDrums;
+    const auto aboveSixKHz = classifyOnsetsAbove (mono, features, isHandDrum, hatOverKickHighPassHz, classifier, numThreads);
     for (size_t i = 0; i < features.size(); ++i)
-        if (isHandDrum (features[i].knn.best))
-            handDrums.push_back (i);
-    parallelFor ((int) handDrums.size(), numThreads, [&] (int k) {
-        const size_t i = handDrums[(size_t) k];
-        shaker[i] = shakerOverHandDrumConfidence (classifyOnsetAbove (mono, features[i], hatOverKickHighPassHz, classifier),
-                                                  shakesMoreThanItJingles);
-    });
+        shaker[i] = shakerOverHandDrumConfidence (aboveSixKHz[i], shakesMoreThanItJingles);
     return shaker;
 }

@@ -62,10 +62,7 @@ TEST (DrumsOverKick, TheShakersOnTheKicksAreFound)
     {
         if (k.inst != Inst::Kick)
             continue;
-        const bool withShaker = std::any_of (groove->hits.begin(), groove->hits.end(), [&k] (const auto& h) {
-            return h.inst == Inst::Shaker && std::abs (h.time - k.time) < 1.0e-6;
-        });
-        if (! withShaker)
+        if (! grooveStrikesAt (*groove, k.time, [] (int i) { return i == Inst::Shaker; }))
             continue;
         ++shakersOnKicks;
         found += namedNear (r, Inst::Shaker, k.time) && namedNear (r, Inst::Kick, k.time) ? 1 : 0;

@@ -57,6 +57,14 @@ inline AnalysisResult analyseGrooveThroughKit (const char* grooveName, const cha
 }
 
 
+// Whether the groove strikes, at `time`, an instrument that isInst accepts.
+template <typename IsInst>
+bool grooveStrikesAt (const Groove& groove, double time, IsInst isInst)
+{
+    return std::any_of (groove.hits.begin(), groove.hits.end(),
+                        [&] (const auto& h) { return isInst (h.inst) && std::abs (h.time - time) < 1.0e-6; });
+}
+
 // Whether the analysis named `inst` within 30 ms of `time`.
 inline bool namedNear (const AnalysisResult& r, int inst, double time)
 {

@@ -21,10 +21,7 @@ TEST (ShakerOverHandDrums, TheShakersStruckWithTheHandDrumsAreFound)
     ASSERT_EQ (beats, 16);
     const auto groove = findFactoryGroove ("Afrobeat Basic");
     ASSERT_TRUE (groove);
-    const auto struckWith = [&] (double time, auto isInst) {
-        return std::any_of (groove->hits.begin(), groove->hits.end(),
-                            [&] (const auto& h) { return isInst (h.inst) && std::abs (h.time - time) < 1.0e-6; });
-    };
+    const auto struckWith = [&] (double time, auto isInst) { return grooveStrikesAt (*groove, time, isInst); };
     int shakersWithHandDrums = 0, found = 0;
     for (const auto& s : groove->hits)
     {
