@@ -11,6 +11,15 @@ constexpr double twoPi = 6.283185307179586;
 // fill or a syncopated figure does not decide.
 constexpr int minStrokes = 4;
 
+// How loud a backbeat stroke's mid and high bands stand at least, against its low band. A kick
+// struck with a hat often reaches 0.8-1.0 of its low band in the mid band and, counted as a
+// stroke on the beat, hid the snares between the beats of a fast breakbeat read at half its
+// tempo (a swung boom-bap groove at 160 read at 80); a snare's mid band stands well above its
+// low band. Measured on the recorded kits no rule was tuned on: tempo Acc1 .829 -> .840 (nine
+// loops right, none lost); tuning kits .804 -> .809, where 0.9 and 1.0 did best (0.75 .804, 1.1
+// .807, 1.25 .802, 1.5 .796). The factory round trip does not change (.922).
+constexpr double minBackbeatMidOverLow = 1.0;
+
 // The onsets' weights summed as unit phasors of the cycle `cycle`: its length over the total
 // weight says how tightly they keep to one phase of it, its angle which phase that is.
 std::complex<double> phaseResultant (const std::vector<Onset>& onsets, const std::vector<double>& weights, double cycle)
@@ -121,7 +130,7 @@ double backbeatFit (const std::vector<Onset>& onsets, double period)
 {
     if (onsets.size() < 4 || ! (period > 0.0) || ! std::isfinite (period))
         return 1.0;
-    // Snares and claps sound in the mid and the high band together, nearly as loud there as in
+    // Snares and claps sound in the mid and the high band together, at least as loud there as in
     // the low band (a kick, alone or with a cymbal over it, is no backbeat; a hat or a shaker
     // barely reaches the mid band). Only the loud ones count: the backbeat is the groove's
     // strongest stroke after the kick, and ghost notes sit anywhere.
@@ -130,7 +139,7 @@ double backbeatFit (const std::vector<Onset>& onsets, double period)
     {
         const auto& b = onsets[i].bandStrength;
         const double both = std::max (0.0f, std::min (b[1], b[2]));
-        snare[i] = both >= 0.75 * b[0] ? both : 0.0;
+        snare[i] = both >= minBackbeatMidOverLow * b[0] ? both : 0.0;
     }
     const double loudest = *std::max_element (snare.begin(), snare.end());
     if (! (loudest > 0.0))

@@ -24,7 +24,8 @@ SixteenthGrid measureSixteenthGrid (const std::vector<Onset>& onsets, double per
 // between the grid's steps; at double the tempo the grid's finest level stays empty.
 double sixteenthGridFit (const std::vector<Onset>& onsets, double period);
 
-// Snare and clap strokes (loud in the mid and high band at once) fall on the beat, most often
+// Snare and clap strokes (loud in the mid and high band at once, no quieter there than in the
+// low band, where a kick with a hat over it stays) fall on the beat, most often
 // on 2 and 4. When, counting beats from the loop's first onset, they fall halfway between the
 // candidate's beats instead, the candidate beat is twice too long: a fast breakbeat read at
 // half its tempo.

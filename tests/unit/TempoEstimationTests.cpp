@@ -1,9 +1,12 @@
 #include "analysis/TempoEstimation.h"
 
+#include "analysis/MetricalCues.h"
+
 #include "tests/unit/SyntheticDrums.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,7 +15,8 @@ using namespace synthetic_drums;
 namespace
 {
 // Kick on odd beats, snare on even ones, and with offBeatHats a hat between every two
-// beats; the clip is exactly `beats` long.
+// beats (a click: like a real hat, it barely reaches the mid band, where a burst of white noise
+// would stand as loud as a snare); the clip is exactly `beats` long.
 std::vector<float> renderLoop (double bpm, int beats, bool offBeatHats)
 {
     const double beat = 60.0 / bpm;
@@ -21,7 +25,7 @@ std::vector<float> renderLoop (double bpm, int beats, bool offBeatHats)
     {
         events.push_back ({ b * beat, b % 2 == 0 ? Drum::Kick : Drum::Snare });
         if (offBeatHats)
-            events.push_back ({ (b + 0.5) * beat, Drum::Hat });
+            events.push_back ({ (b + 0.5) * beat, Drum::Click });
     }
     return render (events, beats * beat);
 }
@@ -305,6 +309,36 @@ TEST (TempoEstimation, TellsFastBreakbeatsAndSlowGroovesFromTheirOctaves)
         EXPECT_NEAR (t.bpm, c.bpm, c.bpm * 0.02);
         EXPECT_EQ (t.beats, 4.0 * c.bars);
     }
+}
+
+// A fast breakbeat whose kicks carry a hat: the hat lifts the kick's mid and high bands close
+// to its low band, yet the kick is no backbeat. Read at half the tempo the snares on 2 and 4 fall
+// between the beats while the kicks stay on them; only the snares say where the backbeat is.
+TEST (TempoEstimation, AKickWithAHatOverItIsNoBackbeat)
+{
+    const double beat = 60.0 / 160.0;
+    std::vector<Onset> onsets;
+    const auto add = [&] (double beats, float low, float mid, float high) {
+        Onset o;
+        o.time = beats * beat;
+        o.bandStrength[0] = low;
+        o.bandStrength[1] = mid;
+        o.bandStrength[2] = high;
+        o.strength = std::max ({ low, mid, high });
+        onsets.push_back (o);
+    };
+    for (int bar = 0; bar < 4; ++bar)
+        for (int b = 0; b < 4; ++b)
+        {
+            const double at = bar * 4 + b;
+            if (b % 2 == 0)
+                add (at, 1.5f, 1.2f, 1.4f); // kick and hat
+            else
+                add (at, 0.5f, 1.0f, 1.3f); // snare
+            add (at + 0.5, 0.05f, 0.1f, 0.8f); // hat
+        }
+    EXPECT_DOUBLE_EQ (backbeatFit (onsets, beat), 1.0);
+    EXPECT_LT (backbeatFit (onsets, 2.0 * beat), 0.5);
 }
 
 // A half-time groove with eighth hats (kick on 1, snare on 3) is, note for note, a groove at
