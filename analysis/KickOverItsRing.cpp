@@ -54,17 +54,43 @@ void nameKicksOverTheirRing (const std::vector<float>& mono, const std::vector<O
 
     const float maxAbove = maxKickOverRingDistance * classifier.getDistanceScale();
     const float maxBelow = maxKickUnderAnotherDrumDistance * classifier.getDistanceScale();
+    std::vector<size_t> candidates; // places among the measured onsets
     for (size_t k = 0; k < measured.size(); ++k)
-    {
-        if (! isCandidate (measured[k])) // a sure kick's vote stands
-            continue;
+        if (isCandidate (measured[k])) // a sure kick's vote stands
+            candidates.push_back (k);
+    std::vector<char> isKick (candidates.size(), 0);
+    parallelFor ((int) candidates.size(), numThreads, [&] (int c) {
+        const size_t k = candidates[(size_t) c];
+        // Never within reach for a distance that is not a number.
+        const auto within = [&] (float above, float below) { return above <= maxAbove || below <= maxBelow; };
         float nearestAbove = std::numeric_limits<float>::infinity(), nearestBelow = nearestAbove;
         for (size_t s : sure)
         {
             nearestAbove = std::min (nearestAbove, featureDistance (above[k], above[s]));
             nearestBelow = std::min (nearestBelow, featureDistance (below[k], below[s]));
         }
-        if (nearestAbove <= maxAbove || nearestBelow <= maxBelow) // never for a distance that is not a number
-            renameKeepingRunnerUp (onsetFeatures[measured[k]], Inst::Kick);
-    }
+        if (within (nearestAbove, nearestBelow))
+        {
+            isKick[(size_t) c] = 1;
+            return;
+        }
+        // A stroke cut short by the next one is compared with the sure kicks cut as short.
+        const auto& stroke = onsetFeatures[measured[k]];
+        int remeasured = 0;
+        for (size_t s : sure)
+        {
+            const auto& kick = onsetFeatures[measured[s]];
+            if ((double) kick.length <= minWindowRatioToMeasureAgain * stroke.length)
+                continue;
+            if (remeasured++ == maxSureKicksMeasuredAgain)
+                break;
+            const auto cut = featuresAroundLowTail (mono, kick.startSample, stroke.length);
+            nearestAbove = std::min (nearestAbove, featureDistance (above[k], classifier.standardise (cut.above)));
+            nearestBelow = std::min (nearestBelow, featureDistance (below[k], classifier.standardise (cut.below)));
+        }
+        isKick[(size_t) c] = within (nearestAbove, nearestBelow) ? 1 : 0;
+    });
+    for (size_t c = 0; c < candidates.size(); ++c)
+        if (isKick[c] != 0)
+            renameKeepingRunnerUp (onsetFeatures[measured[candidates[c]]], Inst::Kick);
 }

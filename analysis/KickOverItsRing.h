@@ -33,12 +33,28 @@ constexpr float maxKickOverRingDistance = 2.0f;
 // below where they were from 2.2 on (.379), while the round trip kept rising (.834 at 3).
 constexpr float maxKickUnderAnotherDrumDistance = 1.6f;
 
+// A stroke whose window the next onset cuts short (a kick with a hat a swung sixteenth after it)
+// measures unlike the loop's sure kicks measured over their whole windows: it is compared with
+// them again, each measured over the stroke's own window, where a sure kick's window is longer
+// than minWindowRatioToMeasureAgain times the stroke's. The first maxSureKicksMeasuredAgain such
+// kicks of the loop stand for all of them (3, 8, 16 or all gave the same names).
+// Measured on the recorded kits no rule was tuned on (held-out mean over FluidR3 and TimGM6mb),
+// training seeds 2026/11/12: micro-F .683/.681/.669 -> .683/.682/.670, kick .918/.857/.906 ->
+// .919/.859/.907, any tom named a tom .384/.311/.398 -> .390/.319/.406, flagged 16.6 -> 16.4 % on
+// seed 2026; tuning kits .699/.684/.677 -> .699/.685/.677. Factory round trip: micro-F .831 -> .833,
+// kick F .934 -> .942, any tom named a tom .553 -> .603 (the kick of the Boom Bap grooves with a hat
+// 46 ms after it was a mid or high tom in nearly every kit; each kit left out of the training:
+// micro-F .820 -> .822, kick .919 -> .926). Comparing only below lowTailHz so did a little less
+// (held-out toms .389, the round trip's .594).
+constexpr double minWindowRatioToMeasureAgain = 1.1;
+constexpr int maxSureKicksMeasuredAgain = 8;
+
 // In a loop with a sure kick, every other onset the k-NN names a tom or a doum that lies within
 // maxKickOverRingDistance of a sure kick above lowTailHz, or within maxKickUnderAnotherDrumDistance
-// of one below it, is named the kick (the old name the runner-up, the confidence kept). Runs on
-// each onset's own vote, before the templates are built, so the kick's template learns from those
-// strokes too. The strokes are measured on numThreads threads; the names do not depend on their
-// number.
+// of one below it, is named the kick (the old name the runner-up, the confidence kept); where its
+// window is the shorter, it is measured against the kicks cut as short. Runs on each onset's own
+// vote, before the templates are built, so the kick's template learns from those strokes too.
+// The strokes are measured on numThreads threads; the names do not depend on their number.
 // Measured on the factory round trip (every factory groove through every factory kit): micro-F
 // .804 -> .810, kick .90 -> .92, any tom named a tom .470 -> .513 (the long kicks of the 808, Sub
 // Bass and Jungle kits were toms at up to all of their strokes), Doum 10 -> 7 in grooves without

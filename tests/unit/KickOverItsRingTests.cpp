@@ -133,3 +133,28 @@ TEST (KickOverItsRing, AKickStruckWithAClapIsTheKick)
     EXPECT_GE (claps, 7);
     EXPECT_EQ (toms, 0);
 }
+
+// The Boom Bap groove through the Son Clave kit: its kick on the second beat's last sixteenth has
+// a swung hat 46 ms after it, which cuts the kick's window short, and all four of those kicks were
+// a mid tom. Measured against the loop's other kicks cut as short, they are the kick again.
+TEST (KickOverItsRing, AKickCutShortByTheNextStrokeIsTheKick)
+{
+    double beatSec = 0.0;
+    int beats = 0;
+    const auto r = analyseGrooveThroughKit ("Boom Bap Basic", "Son Clave Combo", beatSec, beats);
+    const auto groove = findFactoryGroove ("Boom Bap Basic");
+    ASSERT_TRUE (groove.has_value());
+    ASSERT_EQ (beats, 16);
+    int kicks = 0, found = 0, toms = 0;
+    for (const auto& g : groove->hits)
+        if (g.inst == Inst::Kick)
+        {
+            const double t = g.time;
+            ++kicks;
+            found += namedNear (r, Inst::Kick, t) ? 1 : 0;
+            toms += namedNear (r, Inst::TomL, t) || namedNear (r, Inst::TomM, t) || namedNear (r, Inst::TomH, t) ? 1 : 0;
+        }
+    EXPECT_EQ (kicks, 8);
+    EXPECT_EQ (found, kicks);
+    EXPECT_EQ (toms, 0);
+}
