@@ -7,6 +7,7 @@
 #include "analysis/RideUnderHat.h"
 #include "analysis/ShakerGrains.h"
 #include "analysis/ShakerOverHandDrums.h"
+#include "analysis/ShakesBetweenOnsets.h"
 #include "dsp/DspRoutines.h"
 #include "analysis/HitFeatures.h"
 #include "analysis/ParallelWork.h"
@@ -890,6 +891,8 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     keepOneHitPerOnset (mono, onsetFeatures, jobs, hits);
     hits.erase (std::remove_if (hits.begin(), hits.end(), [] (const AnalysisHit& h) { return h.suggestion == noHit; }),
                 hits.end());
+    const auto shakes = findShakesBetweenOnsets (s, onsets.onsets, classifier);
+    hits.insert (hits.end(), shakes.begin(), shakes.end());
 
     if (s.ran)
     {
