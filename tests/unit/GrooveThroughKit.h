@@ -71,3 +71,40 @@ inline bool namedNear (const AnalysisResult& r, int inst, double time)
     return std::any_of (r.hits.begin(), r.hits.end(),
                         [&] (const Hit& h) { return h.suggestion == inst && std::abs (h.time - time) < 0.03; });
 }
+
+// The groove's strokes of `struck` that the analysis named `named` within 30 ms, of how many.
+struct StrokesNamed
+{
+    int strokes = 0, named = 0;
+};
+
+inline StrokesNamed strokesNamedAs (const Groove& groove, const AnalysisResult& r, int struck, int named)
+{
+    StrokesNamed s;
+    for (const auto& g : groove.hits)
+        if (g.inst == struck)
+        {
+            ++s.strokes;
+            s.named += namedNear (r, named, g.time) ? 1 : 0;
+        }
+    return s;
+}
+
+// A factory groove with its analysis through a factory kit; nullopt when either is missing.
+struct GrooveAnalysed
+{
+    Groove groove;
+    AnalysisResult result;
+    double beatSec = 0.0;
+    int beats = 0;
+};
+
+inline std::optional<GrooveAnalysed> analyseFactoryGroove (const char* grooveName, const char* kitName)
+{
+    auto groove = findFactoryGroove (grooveName);
+    if (! groove)
+        return std::nullopt;
+    GrooveAnalysed a { std::move (*groove), {}, 0.0, 0 };
+    a.result = analyseGrooveThroughKit (grooveName, kitName, a.beatSec, a.beats);
+    return a;
+}

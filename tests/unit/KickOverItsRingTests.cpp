@@ -139,22 +139,12 @@ TEST (KickOverItsRing, AKickStruckWithAClapIsTheKick)
 // a mid tom. Measured against the loop's other kicks cut as short, they are the kick again.
 TEST (KickOverItsRing, AKickCutShortByTheNextStrokeIsTheKick)
 {
-    double beatSec = 0.0;
-    int beats = 0;
-    const auto r = analyseGrooveThroughKit ("Boom Bap Basic", "Son Clave Combo", beatSec, beats);
-    const auto groove = findFactoryGroove ("Boom Bap Basic");
-    ASSERT_TRUE (groove.has_value());
-    ASSERT_EQ (beats, 16);
-    int kicks = 0, found = 0, toms = 0;
-    for (const auto& g : groove->hits)
-        if (g.inst == Inst::Kick)
-        {
-            const double t = g.time;
-            ++kicks;
-            found += namedNear (r, Inst::Kick, t) ? 1 : 0;
-            toms += namedNear (r, Inst::TomL, t) || namedNear (r, Inst::TomM, t) || namedNear (r, Inst::TomH, t) ? 1 : 0;
-        }
-    EXPECT_EQ (kicks, 8);
-    EXPECT_EQ (found, kicks);
-    EXPECT_EQ (toms, 0);
+    const auto a = analyseFactoryGroove ("Boom Bap Basic", "Son Clave Combo");
+    ASSERT_TRUE (a.has_value());
+    ASSERT_EQ (a->beats, 16);
+    const auto kicks = strokesNamedAs (a->groove, a->result, Inst::Kick, Inst::Kick);
+    EXPECT_EQ (kicks.strokes, 8);
+    EXPECT_EQ (kicks.named, kicks.strokes);
+    for (int tom : { Inst::TomL, Inst::TomM, Inst::TomH })
+        EXPECT_EQ (strokesNamedAs (a->groove, a->result, Inst::Kick, tom).named, 0);
 }

@@ -38,23 +38,13 @@ TEST (ShakesBetweenOnsets, ActivationRisesReadAsAtAnOnset)
 // kick and clap too.
 TEST (ShakesBetweenOnsets, AShakeAfterAKickAndClapIsFound)
 {
-    double beatSec = 0.0;
-    int beats = 0;
-    const auto r = analyseGrooveThroughKit ("House Basic", "Deep House Snap", beatSec, beats);
-    const auto groove = findFactoryGroove ("House Basic");
-    ASSERT_TRUE (groove.has_value());
-    ASSERT_EQ (beats, 16);
-    int shakes = 0, found = 0;
-    for (const auto& g : groove->hits)
-        if (g.inst == Inst::Shaker)
-        {
-            ++shakes;
-            found += namedNear (r, Inst::Shaker, g.time) ? 1 : 0;
-        }
-    int named = 0;
-    for (const auto& h : r.hits)
-        named += h.suggestion == Inst::Shaker ? 1 : 0;
-    EXPECT_EQ (shakes, 32);
-    EXPECT_GE (found, 10);
-    EXPECT_EQ (named, found); // every shaker named is one of the groove's
+    const auto a = analyseFactoryGroove ("House Basic", "Deep House Snap");
+    ASSERT_TRUE (a.has_value());
+    const auto shakes = strokesNamedAs (a->groove, a->result, Inst::Shaker, Inst::Shaker);
+    EXPECT_EQ (shakes.strokes, 32);
+    EXPECT_GE (shakes.named, 10);
+    // every shaker named is one of the groove's
+    const auto& hits = a->result.hits;
+    EXPECT_EQ (std::count_if (hits.begin(), hits.end(), [] (const Hit& h) { return h.suggestion == Inst::Shaker; }),
+               shakes.named);
 }
