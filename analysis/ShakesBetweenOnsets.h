@@ -32,10 +32,12 @@ std::vector<float> activationRises (const TemplateSeparation& s, int k);
 // where its activation rises most within four frames on either side, by minShakeRiseShare of its
 // third strongest onset's rise or more, at least minShakeGapToAnOnsetSec from every onset, and
 // where the stream cut at shakeStreamCutOffHz is named a shaker. A hit lies at its frame's time
-// (the frames are 11.6 ms apart; the round trip's shakes were found 9-17 ms ahead of where they
-// start: the frame's 46 ms window hears the swell before it, and the stream's own attack is
-// smeared as far), reads up to the next onset (at most 250 ms), takes 0.8 of the vote's
-// confidence (as a stream's hit that names a drum of its own) and its level from the stream.
+// (the frames are 11.6 ms apart; in the House groove the shakes were found 9-18 ms ahead of where
+// they start, now and then up to 29 ms ahead or 65 ms behind: the frame's 46 ms window hears the
+// swell before it, and the stream's own attack is smeared as far, so a walk back on the stream's
+// high band put them 30-45 ms early), reads up to the next onset (at most 250 ms), takes 0.8 of
+// the vote's confidence (as a stream's hit that names a drum of its own) and its level from the
+// stream.
 // None without a separation that kept the shaker's stream, or with fewer than four onsets.
 // Measured on the factory round trip (every factory groove through every factory kit): micro-F
 // .833 -> .835, shaker recall .64 -> .67 at the same precision (.89); each kit left out of the
