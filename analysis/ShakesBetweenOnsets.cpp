@@ -27,11 +27,7 @@ std::vector<float> activationRises (const TemplateSeparation& s, int k)
         return rises;
     const float* h = s.activations.data() + (size_t) k * (size_t) frames;
     for (int f = 3; f + 2 < frames; ++f)
-    {
-        const float peak = std::max ({ h[f - 1], h[f], h[f + 1], h[f + 2] });
-        const float rise = peak - 0.8f * h[f - 3];
-        rises[(size_t) f] = rise > 0.0f ? rise : 0.0f; // written so that NaN gives 0
-    }
+        rises[(size_t) f] = activationRise (h, f - 1, f + 2, f - 3);
     return rises;
 }
 
@@ -76,18 +72,17 @@ std::vector<AnalysisHit> findShakesBetweenOnsets (const TemplateSeparation& s, c
             || (next != onsets.begin() && at - before < minShakeGapToAnOnsetSec))
             continue;
 
-        const double start = at;
         OnsetFeatures window;
-        window.startSample = (int) std::lround (start * sampleRate);
+        window.startSample = (int) std::lround (at * sampleRate);
         window.length = next == onsets.end() ? maxWindowSamples
-                                             : std::clamp ((int) ((next->time - start) * sampleRate) - 44,
+                                             : std::clamp ((int) ((next->time - at) * sampleRate) - 44,
                                                            minWindowSamples, maxWindowSamples);
         const KnnResult vote = classifyOnsetAbove (stream, window, shakeStreamCutOffHz, classifier);
         if (vote.best != Inst::Shaker || ! std::isfinite (vote.confidence))
             continue;
 
         AnalysisHit hit;
-        hit.time = start;
+        hit.time = at;
         hit.suggestion = Inst::Shaker;
         hit.confidence = calibratedConfidence (0.8f * vote.confidence);
         hit.runnerUp = vote.second;

@@ -24,8 +24,8 @@ constexpr double minShakeGapToAnOnsetSec = 0.06;
 constexpr double shakeStreamCutOffHz = 3000.0;
 
 // Per frame of the separation, how template k's activation rises there, measured as at an onset
-// (TemplateSeparation::activationTable): the largest of the frames from one before to two after,
-// less 0.8 of the one three before, never below 0. 0 at the first three and the last two frames.
+// (activationRise over the frames from one before to two after, less the one three before). 0 at
+// the first three and the last two frames.
 std::vector<float> activationRises (const TemplateSeparation& s, int k);
 
 // The hits of the shakes the shaker's template holds between the onsets of the mix: at each frame

@@ -279,6 +279,14 @@ void separateInstruments (TemplateSeparation& s)
     runNmf (s.bandSpectrogram.data(), B, s.numFrames, s.basis, columns, s.activations, params);
 }
 
+float activationRise (const float* h, int from, int to, int before) noexcept
+{
+    float peak = 0.0f;
+    for (int t = from; t <= to; ++t)
+        peak = std::max (peak, h[t]);
+    return std::max (0.0f, peak - 0.8f * h[before]);
+}
+
 void rebuildStreams (TemplateSeparation& s, int numSamples, const OnsetAnalysis& onsets, AnalysisResult& result,
                      int numThreads)
 {
@@ -310,13 +318,8 @@ void rebuildStreams (TemplateSeparation& s, int numSamples, const OnsetAnalysis&
         const int hi = std::min (f + 2, T - 1);
         const int before = std::max (f - 3, 0);
         for (int k = 0; k < K; ++k)
-        {
-            const float* h = s.activations.data() + (size_t) k * (size_t) T;
-            float peak = 0.0f;
-            for (int t = lo; t <= hi; ++t)
-                peak = std::max (peak, h[t]);
-            s.activationTable[(size_t) k * (size_t) s.numOnsets + (size_t) i] = std::max (0.0f, peak - 0.8f * h[before]);
-        }
+            s.activationTable[(size_t) k * (size_t) s.numOnsets + (size_t) i]
+                = activationRise (s.activations.data() + (size_t) k * (size_t) T, lo, hi, before);
     }
 
     s.ran = true;

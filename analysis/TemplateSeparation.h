@@ -26,7 +26,7 @@ struct TemplateSeparation
     std::vector<float> basis;                     // numBands x (K + 1), band-major
     std::vector<float> activations;               // (K + 1) x numFrames
     std::vector<std::vector<float>> streams;      // one signal of the mono length per template
-    std::vector<float> activationTable;           // K x numOnsets
+    std::vector<float> activationTable;           // K x numOnsets, activationRise around each onset's frame
     int numOnsets = 0;
     bool ran = false;                             // the NMF ran and the streams exist
 
@@ -83,6 +83,10 @@ void dropTwinTemplates (TemplateSeparation& separation, const CandidateLists& ca
 
 // "Separating instruments (NMF)": needs at least two templates.
 void separateInstruments (TemplateSeparation& separation);
+
+// How a template's activation h rises at an onset: the largest of frames [from, to] less 0.8 of
+// frame `before`, never below 0 (nor NaN). The frames must lie within h.
+float activationRise (const float* h, int from, int to, int before) noexcept;
 
 // "Rebuilding streams": one masked inverse STFT per template (spread over numThreads), then the
 // activation table; releases the mix spectrum and sets separated in the result.
