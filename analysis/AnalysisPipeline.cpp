@@ -37,13 +37,16 @@ struct OnsetWindow
     int length; // may be short or negative; the feature extractor clamps it
 };
 
-OnsetWindow onsetWindow (const std::vector<Onset>& onsets, size_t j) noexcept
+OnsetWindow onsetWindow (const std::vector<Onset>& onsets, size_t j, int numSamples) noexcept
 {
     const double t = onsets[j].time;
     const int start = (int) std::lround (t * analysisRate);
     if (j + 1 < onsets.size())
         return { start, (int) ((onsets[j + 1].time - t) * analysisRate) - 44 };
-    return { start, defaultWindow };
+    // The last stroke's window ends with the audio, as a stroke's ends before the next one: read
+    // past it, the silence after the end would pass for the stroke's own decay (a crash on a
+    // loop's last sixteenth, cut off after 150 ms, would fall silent like a hat).
+    return { start, std::min (defaultWindow, numSamples - start - 44) };
 }
 
 // The instrument a stem was given, or Inst::None when it is to be classified (also for values
@@ -122,7 +125,7 @@ std::vector<OnsetFeatures> extractOnsetFeatures (const std::vector<float>& mono,
     std::vector<OnsetFeatures> features (list.size());
     parallelFor ((int) list.size(), numThreads, [&] (int i) {
         auto& of = features[(size_t) i];
-        const OnsetWindow w = onsetWindow (list, (size_t) i);
+        const OnsetWindow w = onsetWindow (list, (size_t) i, (int) mono.size());
         of.startSample = w.start;
         of.length = w.length;
         const auto aboveTail = risesOnlyInTheHighBand (list[(size_t) i])
@@ -147,7 +150,7 @@ std::vector<AnalysisHit> analyseStem (const std::vector<float>& s, int stemInst,
     std::vector<KnnResult> votes (hits.size());
     parallelFor ((int) hits.size(), numThreads, [&] (int i) {
         const auto& onset = onsets.onsets[(size_t) i];
-        const OnsetWindow w = onsetWindow (onsets.onsets, (size_t) i);
+        const OnsetWindow w = onsetWindow (onsets.onsets, (size_t) i, (int) s.size());
         auto& hit = hits[(size_t) i];
         hit.time = onset.time;
         hit.onsetStrength = onset.strength;
@@ -192,7 +195,7 @@ std::vector<AnalysisHit> analyseStem (const std::vector<float>& s, int stemInst,
         const size_t last = hits.size() - 1;
         auto& hit = hits[last];
         const bool cymbal = hit.suggestion == Inst::HatO || hit.suggestion == Inst::Ride || hit.suggestion == Inst::Crash;
-        if (! cymbal && isCutOffCymbal (measureCutOffBuildUpDb (s, onsetWindow (onsets.onsets, last).start)))
+        if (! cymbal && isCutOffCymbal (measureCutOffBuildUpDb (s, onsetWindow (onsets.onsets, last, (int) s.size()).start)))
         {
             hit.runnerUp = hit.suggestion;
             hit.runnerUpScore = 0.0f;

@@ -1,4 +1,6 @@
 #include "analysis/AnalysisPipeline.h"
+
+#include "GrooveThroughKit.h"
 #include "analysis/HitClassification.h"
 #include "analysis/Nmf.h"
 #include "training/SharedClassifier.h"
@@ -1447,4 +1449,30 @@ TEST (AnalysisPipeline, ACorrectionRenamesItsHitAndLosesNoOther)
                 }
             }
         }
+}
+
+// The factory fills end with a crash on their last sixteenth, cut off by the end of the loop 150 to
+// 170 ms later. Its features read up to the end of the audio; read past it, the silence there
+// passed for the crash's own decay, and every one of them fell silent like an open hat or a
+// closed one (named so in 32 of 33).
+TEST (AnalysisPipeline, ACrashCutOffByTheEndOfTheLoopIsACrash)
+{
+    const struct
+    {
+        const char* groove;
+        const char* kit;
+    } cases[] = {
+        { "Reggaeton Fill", "808 Sub Trap" },
+        { "Dubstep Fill", "Warehouse Techno" },
+        { "Boom Bap Fill", "Boom Bap Dusty" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.groove << " through " << c.kit);
+        const auto a = analyseFactoryGroove (c.groove, c.kit);
+        ASSERT_TRUE (a.has_value());
+        const auto crashes = strokesNamedAs (a->groove, a->result, Inst::Crash, Inst::Crash);
+        EXPECT_EQ (crashes.strokes, 1);
+        EXPECT_EQ (crashes.named, 1);
+    }
 }
