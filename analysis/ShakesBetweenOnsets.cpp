@@ -74,9 +74,10 @@ std::vector<AnalysisHit> findShakesBetweenOnsets (const TemplateSeparation& s, c
 
         OnsetFeatures window;
         window.startSample = (int) std::lround (at * sampleRate);
-        window.length = next == onsets.end() ? maxWindowSamples
-                                             : std::clamp ((int) ((next->time - at) * sampleRate) - 44,
-                                                           minWindowSamples, maxWindowSamples);
+        // The window ends before the next onset, or with the audio: silence read past its end
+        // would pass for the shake's own decay.
+        const int end = next == onsets.end() ? (int) stream.size() : (int) std::lround (next->time * sampleRate);
+        window.length = std::clamp (end - window.startSample - 44, minWindowSamples, maxWindowSamples);
         const KnnResult vote = classifyOnsetAbove (stream, window, shakeStreamCutOffHz, classifier);
         if (vote.best != Inst::Shaker || ! std::isfinite (vote.confidence))
             continue;
