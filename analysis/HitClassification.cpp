@@ -4,10 +4,14 @@
 #include "analysis/CutOffCymbal.h"
 #include "analysis/DrumsOverKick.h"
 #include "analysis/HatOverRide.h"
+#include "analysis/HatPattern.h"
+#include "analysis/HatUnderLowDrum.h"
+#include "analysis/LevelBands.h"
 #include "analysis/RideUnderHat.h"
 #include "analysis/ShakerGrains.h"
 #include "analysis/ShakerOverHandDrums.h"
 #include "analysis/ShakesBetweenOnsets.h"
+#include "analysis/SnareUnderCymbal.h"
 #include "dsp/DspRoutines.h"
 #include "analysis/HitFeatures.h"
 #include "analysis/ParallelWork.h"
@@ -40,30 +44,6 @@ constexpr float minSpacingMs[Inst::Other] = {
     40.0f,  // bongo
     55.0f,  // doum
     40.0f,  // tek
-};
-
-enum LevelBandKind { fullBand, lowBand, highBand };
-
-constexpr LevelBandKind levelBandOf[Inst::Other] = {
-    lowBand,  // kick
-    fullBand, // snare
-    fullBand, // clap
-    fullBand, // rim
-    lowBand,  // tomL
-    lowBand,  // tomM
-    fullBand, // tomH
-    highBand, // hatC
-    highBand, // hatO
-    highBand, // ride
-    highBand, // crash
-    highBand, // shaker
-    highBand, // tamb
-    fullBand, // cowbell
-    fullBand, // clave
-    lowBand,  // conga
-    fullBand, // bongo
-    lowBand,  // doum
-    highBand, // tek
 };
 // clang-format on
 
@@ -204,307 +184,11 @@ struct HitJob
     int onset;
     int inst;
 };
-
-// A low drum's own high band (a kick's beater, a tom's stick) rises far less than a hat does.
-constexpr float minHatRiseShare = 0.5f;
-
-// The loop's hats that set the reference: as sure of their class as the template stage asks
-// of an onset's own class.
-constexpr float minReferenceHatConfidence = 0.3f;
 } // namespace
-
-namespace
-{
-struct HatReference
-{
-    float strength = 0.0f;   // median high-band rise
-    float confidence = 0.0f; // median k-NN confidence
-};
-
-// The loop's own sure closed hats, or all 0 with fewer than two of them.
-HatReference findReferenceHats (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features)
-{
-    const size_t n = std::min (onsets.size(), features.size());
-    std::vector<float> hatStrengths, hatConfidences;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const auto& knn = features[i].knn;
-        if (knn.best == Inst::HatC && knn.confidence >= minReferenceHatConfidence && std::isfinite (onsets[i].bandStrength[2])
-            && std::isfinite (knn.confidence))
-        {
-            hatStrengths.push_back (onsets[i].bandStrength[2]);
-            hatConfidences.push_back (knn.confidence);
-        }
-    }
-    if (hatStrengths.size() < 2)
-        return {};
-    HatReference r;
-    r.strength = quantile (std::move (hatStrengths), 0.5f);
-    r.confidence = quantile (std::move (hatConfidences), 0.5f);
-    if (! (r.strength > 0.0f))
-        return {};
-    return r;
-}
-
-// How far from a grid point an onset may lie and still sit on it: swing moves the off-beat
-// eighth by up to a fifth of its length.
-constexpr double gridToleranceShare = 0.2;
-constexpr double maxGridToleranceSec = 0.06;
-
-// Share of the onsets at one place in the beat that must carry a hat for the pattern to count
-// as playing there: off-beat hats must not fill the beats between them.
-constexpr float minHatShareAtBeatPosition = 0.2f;
-
-// Beats on either side whose same place is compared: the pattern of this part of the loop.
-constexpr int beatsCompared = 16;
-} // namespace
-
-float findHatPatternConfidence (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features,
-                                const std::vector<float>& hatOverKick)
-{
-    const float own = findReferenceHats (onsets, features).confidence;
-    if (own > 0.0f)
-        return own;
-    std::vector<float> overKick;
-    for (float c : hatOverKick)
-        if (std::isfinite (c) && c > 0.0f)
-            overKick.push_back (c);
-    return overKick.size() >= 2 ? quantile (std::move (overKick), 0.5f) : 0.0f;
-}
-
-std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features)
-{
-    const size_t n = std::min (onsets.size(), features.size());
-    std::vector<float> hatConfidence (features.size(), 0.0f);
-    const HatReference reference = findReferenceHats (onsets, features);
-    if (! (reference.strength > 0.0f))
-        return hatConfidence;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const int best = features[i].knn.best;
-        // Only a drum led by its low band leaves the high band to the hat: a snare's or clap's
-        // own noise rises there as strongly as a hat, so over them the rise proves nothing.
-        const bool under = isTrainedInst (best) && levelBandOf[best] == lowBand;
-        const float strength = onsets[i].bandStrength[2];
-        if (under && strength >= minHatRiseShare * reference.strength && std::isfinite (strength))
-            hatConfidence[i] = reference.confidence * std::min (1.0f, strength / reference.strength);
-    }
-    return hatConfidence;
-}
-
-namespace
-{
-// The snare's body: below a hat's or shaker's noise, above a kick's fundamental.
-constexpr double snareBodyLowHz = 150.0;
-constexpr double snareBodyHighHz = 300.0;
-// The band below it, where a tom's or kick's fundamental lies.
-constexpr double underBodyLowHz = 50.0;
-// The snare wires' rattle.
-constexpr double wiresLowHz = 2000.0;
-constexpr double wiresHighHz = 6000.0;
-
-// Samples measured after the attack (46 ms) and the stretch before it compared with them.
-constexpr int bodyWindowAfter = 2048;
-constexpr int bodyWindowBeforeStart = 2048;
-constexpr int bodyWindowBeforeEnd = 256;
-// Filtered around the windows so the filter's own start and end stay out of them.
-constexpr int bodyFilterMargin = 4096;
-
-constexpr float minSnareMidRise = 0.2f;
-// A snare under a cymbal: its body stands out of the loop's cymbal onsets and rises out of the
-// stretch before the stroke.
-constexpr float minBodyShareAboveCymbalsDb = 6.0f;
-constexpr float minBodyRiseDb = 10.0f;
-// A snare's body stands well above the band under it; a low tom's fundamental fills that band
-// as fully as the body band (its second partial), and so does whatever thumps under a hat.
-constexpr float maxUnderBodyDb = -9.0f;
-// Over a snare's body the wires' band (2-6 kHz) stands a few dB at most, even with the cymbal's
-// noise in it; a cymbal alone, or a rim click's faint body under it, leaves that band far louder.
-constexpr float maxWiresOverBodyDb = 8.0f;
-
-// The confidence of a snare found this way: just above the default flag, as it rests on the
-// body alone.
-constexpr float coincidentSnareConfidence = 0.3f;
-} // namespace
-
-SnareBody measureSnareBody (const std::vector<float>& mono, int start)
-{
-    const int n = (int) mono.size();
-    SnareBody m;
-    if (start < 0 || start >= n)
-        return m;
-    const int w0 = std::max (0, start - bodyFilterMargin);
-    const int w1 = (int) std::min ((long) n, (long) start + bodyFilterMargin);
-    const auto bands = zeroPhaseBandFilters (mono.data() + w0, w1 - w0, 44100.0,
-                                             { { snareBodyLowHz, snareBodyHighHz }, { underBodyLowHz, snareBodyLowHz },
-                                               { wiresLowHz, wiresHighHz } });
-    const auto& body = bands[0];
-    const auto& under = bands[1];
-    const auto& wires = bands[2];
-    double after = 0.0, before = 0.0, all = 0.0, underAfter = 0.0, wiresAfter = 0.0;
-    int afterCount = 0, beforeCount = 0;
-    for (int k = w0; k < w1; ++k)
-    {
-        const int offset = k - start;
-        const double b = (double) body[(size_t) (k - w0)];
-        if (offset >= 0 && offset < bodyWindowAfter)
-        {
-            after += b * b;
-            underAfter += (double) under[(size_t) (k - w0)] * (double) under[(size_t) (k - w0)];
-            wiresAfter += (double) wires[(size_t) (k - w0)] * (double) wires[(size_t) (k - w0)];
-            all += (double) mono[(size_t) k] * (double) mono[(size_t) k];
-            ++afterCount;
-        }
-        else if (offset >= -bodyWindowBeforeStart && offset < -bodyWindowBeforeEnd)
-        {
-            before += b * b;
-            ++beforeCount;
-        }
-    }
-    constexpr double floor = 1.0e-12;
-    if (! (all > floor))
-        return m; // silence after the onset: no body to speak of
-    m.shareDb = (float) (10.0 * std::log10 ((after + floor) / (all + floor)));
-    const double afterMean = (after + floor) / std::max (1, afterCount);
-    const double beforeMean = (before + floor) / std::max (1, beforeCount);
-    m.riseDb = (float) (10.0 * std::log10 (afterMean / beforeMean));
-    m.underDb = (float) (10.0 * std::log10 ((underAfter + floor) / (after + floor)));
-    m.shareAboveDb = (float) (10.0 * std::log10 ((after + floor) / (std::max (after, all - underAfter) + floor)));
-    m.wiresDb = (float) (10.0 * std::log10 ((wiresAfter + floor) / (after + floor)));
-    if (! std::isfinite (m.shareDb) || ! std::isfinite (m.riseDb) || ! std::isfinite (m.underDb)
-        || ! std::isfinite (m.wiresDb) || ! std::isfinite (m.shareAboveDb))
-        return {};
-    return m;
-}
-
-namespace
-{
-constexpr float minSnareBodyShareDb = -15.0f;
-constexpr float maxSnareUnderBodyDb = 10.0f;
-constexpr float minSnareBodyRiseDb = 3.0f;
-constexpr float minSnareWiresDb = -14.0f;
-
-bool hasLowFundamental (int inst) noexcept
-{
-    return inst == Inst::Kick || inst == Inst::TomL || inst == Inst::TomM || inst == Inst::TomH
-           || inst == Inst::Conga || inst == Inst::Doum;
-}
-} // namespace
-
-bool snareBodyHolds (const SnareBodyEvidence& e) noexcept
-{
-    const auto& b = e.body;
-    if (! (e.midRise >= minSnareMidRise) && b.riseDb < minSnareBodyRiseDb)
-        return false;
-    if (b.wiresDb < minSnareWiresDb || b.shareAboveDb < minSnareBodyShareDb)
-        return false;
-    // A tom or conga the k-NN weighed against the snare: its fundamental fills the band under
-    // the body far beyond what even a fat snare puts there.
-    return ! (e.lowDrumInDoubt && b.underDb > maxSnareUnderBodyDb);
-}
-
-std::vector<float> findCoincidentSnares (const std::vector<float>& mono, const std::vector<Onset>& onsets,
-                                         const std::vector<OnsetFeatures>& features)
-{
-    const size_t n = std::min (onsets.size(), features.size());
-    std::vector<float> snareConfidence (features.size(), 0.0f);
-    std::vector<size_t> cymbalOnsets;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const int best = features[i].knn.best;
-        if (isTrainedInst (best) && levelBandOf[best] == highBand)
-            cymbalOnsets.push_back (i);
-    }
-    if (cymbalOnsets.size() < 2)
-        return snareConfidence;
-
-    std::vector<SnareBody> bodies;
-    bodies.reserve (cymbalOnsets.size());
-    std::vector<float> shares;
-    for (size_t i : cymbalOnsets)
-    {
-        bodies.push_back (measureSnareBody (mono, features[i].startSample));
-        shares.push_back (bodies.back().shareDb);
-    }
-    const float typicalShare = quantile (std::move (shares), 0.5f);
-    for (size_t j = 0; j < cymbalOnsets.size(); ++j)
-    {
-        const size_t i = cymbalOnsets[j];
-        const float mid = onsets[i].bandStrength[1];
-        if (std::isfinite (mid) && mid > 0.0f && bodies[j].shareDb >= typicalShare + minBodyShareAboveCymbalsDb
-            && bodies[j].riseDb >= minBodyRiseDb && bodies[j].underDb <= maxUnderBodyDb
-            && bodies[j].wiresDb <= maxWiresOverBodyDb)
-            snareConfidence[i] = coincidentSnareConfidence;
-    }
-    return snareConfidence;
-}
-
-std::vector<bool> findHatPattern (const std::vector<Onset>& onsets, const std::vector<bool>& hasHat, double beatSec)
-{
-    const size_t n = std::min (onsets.size(), hasHat.size());
-    std::vector<bool> inPattern (hasHat.size(), false);
-    if (! (std::isfinite (beatSec) && beatSec > 0.0))
-        return inPattern;
-    const double step = 0.5 * beatSec;
-    const double tolerance = std::min (gridToleranceShare * step, maxGridToleranceSec);
-
-    // (time, carries a hat) in time order, whatever order the onsets come in.
-    std::vector<std::pair<double, bool>> byTime;
-    byTime.reserve (n);
-    for (size_t i = 0; i < n; ++i)
-        if (std::isfinite (onsets[i].time))
-            byTime.push_back ({ onsets[i].time, hasHat[i] });
-    std::sort (byTime.begin(), byTime.end());
-    // Onsets within the tolerance of t: (with a hat, all).
-    const auto near = [&] (double t) {
-        auto it = std::lower_bound (byTime.begin(), byTime.end(), std::make_pair (t - tolerance, false));
-        int hats = 0, all = 0;
-        for (; it != byTime.end() && it->first <= t + tolerance; ++it)
-        {
-            ++all;
-            hats += it->second ? 1 : 0;
-        }
-        return std::make_pair (hats, all);
-    };
-    for (size_t i = 0; i < n; ++i)
-    {
-        const double t = onsets[i].time;
-        const float high = onsets[i].bandStrength[2];
-        if (! std::isfinite (t) || ! (std::isfinite (high) && high > 0.0f))
-            continue;
-        if (near (t - step).first == 0 || near (t + step).first == 0)
-            continue;
-        // The same place in the beats around it.
-        int there = 0, withHat = 0;
-        for (int k = -beatsCompared; k <= beatsCompared; ++k)
-        {
-            if (k == 0)
-                continue;
-            const auto [hats, all] = near (t + k * beatSec);
-            withHat += hats;
-            there += all;
-        }
-        inPattern[i] = withHat > 0 && (float) withHat >= minHatShareAtBeatPosition * (float) there;
-    }
-    return inPattern;
-}
 
 float getMinHitSpacingMs (int inst) noexcept
 {
     return isTrainedInst (inst) ? minSpacingMs[inst] : 0.0f;
-}
-
-LevelBand getLevelBand (int inst) noexcept
-{
-    if (! isTrainedInst (inst))
-        return {};
-    switch (levelBandOf[inst])
-    {
-        case lowBand: return { 0.0, 500.0 };
-        case highBand: return { 3000.0, 18000.0 };
-        case fullBand: break;
-    }
-    return {};
 }
 
 float hitLevelFromLevels (const OnsetLevels& levels) noexcept
@@ -588,6 +272,13 @@ float levelToVelocity (float referenceLevel, float level, float rangeDb) noexcep
 
 namespace
 {
+// The drums whose fundamental lies under a snare's body (SnareBodyEvidence::lowDrumInDoubt).
+bool hasLowFundamental (int inst) noexcept
+{
+    return inst == Inst::Kick || inst == Inst::TomL || inst == Inst::TomM || inst == Inst::TomH
+           || inst == Inst::Conga || inst == Inst::Doum;
+}
+
 // Snares without a body: the onset's own class yields to the k-NN's other choice, a stream's
 // hit goes. The snares found under a cymbal were measured so already.
 void dropSnaresWithoutBody (const std::vector<float>& mono, const OnsetAnalysis& onsets,

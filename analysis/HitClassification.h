@@ -13,17 +13,8 @@
 #include <array>
 #include <vector>
 
-struct LevelBand
-{
-    double lowHz = 0.0;  // 0 = no high-pass
-    double highHz = 0.0; // 0 with lowHz 0 = the unfiltered signal
-};
-
 // Shortest time between two kept hits of one instrument, in ms; 0 for Inst::Other and beyond.
 float getMinHitSpacingMs (int inst) noexcept;
-
-// Band a hit's level is measured in.
-LevelBand getLevelBand (int inst) noexcept;
 
 // One loudness from the onset levels: (rms + 6) 0.4 + peak 0.6, in dB.
 float hitLevelFromLevels (const OnsetLevels& levels) noexcept;
@@ -79,91 +70,15 @@ float calibratedConfidence (float knnConfidence) noexcept;
 // below it (and no further).
 float levelToVelocity (float referenceLevel, float level, float rangeDb) noexcept;
 
-// Per onset, the k-NN-scale confidence of a closed hat sounding with a low drum there, 0 for
-// none. A hat struck with a kick hides in the template split (the kick's template already holds
-// the hat it was built beside), but it still makes the high band rise: an onset led by a drum
-// measured in the low band (kick, low and mid toms, conga, doum) whose high band rises at least
-// half as strongly as the loop's own closed hats (k-NN confidence 0.3 or more) carries a hat, as
-// sure as those hats typically are and less where its rise is weaker. All 0 with fewer than two
-// such hats in the loop.
-std::vector<float> findCoincidentHats (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features);
-
-// Per onset, the k-NN-scale confidence of a snare sounding under a cymbal, 0 for none. A snare
-// struck with a hat, ride or shaker often leaves the onset to the cymbal, whose noise hides the
-// snare's own. Its body still shows: at an onset led by a high-band instrument whose mid band
-// rises at all, the 150-300 Hz share of the first 46 ms stands at least 6 dB above the median
-// share of the loop's high-band onsets, rises at least 10 dB over the 40 ms before, keeps the
-// 50-150 Hz band 9 dB under it and the wires' band (2-6 kHz) no more than 8 dB over it. Cymbals
-// alone leave the body band nearly empty and the wires' band far louder; the loop's own median
-// keeps a kit whose hats carry body from reading as snares, and the band under the body keeps out
-// a low tom's fundamental (its second partial fills the body band). All 0 with fewer than two
-// high-band onsets.
-// The wires' band took the place of a share of at least -12 dB of the whole onset, which a ghost
-// stroke under a loud hat never reaches (its body lies 20-30 dB under the hat). Chosen on the
-// tuning kits (MuseScore, freepats) from the body measured at every cymbal onset of their loops:
-// there the rule now finds 62 of the 204 snares under cymbals against 39, at 9 onsets without
-// one against 5; on the held-out kits 55 of 248 against 22, at 3 against 1. Measured on the
-// recorded kits no rule was tuned on, training seeds 2026/11/12: snare .514/.565/.501 ->
-// .532/.584/.515, micro-F .679/.675/.663 -> .680/.676/.663; tuning kits' snare .593 -> .617 on
-// seed 2026. The factory round trip does not change (.804). Taken to the onsets of rims, bongos,
-// cowbells and claves as well, it found more snares there than it named falsely on the tuning
-// kits but not held out.
-std::vector<float> findCoincidentSnares (const std::vector<float>& mono, const std::vector<Onset>& onsets,
-                                         const std::vector<OnsetFeatures>& features);
-
-// A snare's body, measured on the mix: the 150-300 Hz band in the 46 ms after the attack.
-struct SnareBody
-{
-    float shareDb = -200.0f; // body energy over all energy, after the attack
-    float riseDb = 0.0f;     // body energy after over before (the 40 ms up to 6 ms ahead), per sample
-    float underDb = 0.0f;    // 50-150 Hz energy over body energy, after the attack
-    float wiresDb = 0.0f;    // 2-6 kHz (the wires) energy over body energy, after the attack
-    float shareAboveDb = -200.0f; // body energy over all energy but the 50-150 Hz band's, after the attack
-};
-
-// The body at startSample; silence after it measures no body at all.
-SnareBody measureSnareBody (const std::vector<float>& mono, int startSample);
-
-struct SnareBodyEvidence
-{
-    SnareBody body;
-    float midRise = 0.0f;        // the onset's bandStrength[1]
-    bool lowDrumInDoubt = false; // the k-NN's other choice has a low fundamental (kick, toms, conga, doum)
-};
-
-// Whether a snare hit shows the body and wires every snare has. A stroke that raises neither the
-// mid band (0.2) nor the body (3 dB) is the tail of another sound; a 2-6 kHz band more than
-// 14 dB under the body is a conga's or tom's skin with no wires under it; a body under -15 dB of
-// what sounds above 150 Hz (a kick under the snare does not count against it) is a hat's or
-// shaker's rustle; and, where the k-NN also weighed a low drum, a 50-150 Hz band more than 10 dB
-// above the body is that drum's fundamental (a fat snare puts up to about 7 dB there).
-bool snareBodyHolds (const SnareBodyEvidence& evidence) noexcept;
-
-// Per onset, whether the loop's closed-hat pattern runs through it: the onset rises in the high
-// band, hats sound on the eighth-note grid points on both sides of it (beatSec / 2 away, within
-// a fifth of that and at most 60 ms, so swing still fits), and at least a fifth of the onsets
-// at the same place in the 16 beats on either side carry a hat (hats on the off-beats alone
-// never fill the beats between them). hasHat marks the onsets that carry a hat; an onset's own
-// mark is no evidence for it. All false without a finite, positive beat.
-std::vector<bool> findHatPattern (const std::vector<Onset>& onsets, const std::vector<bool>& hasHat, double beatSec);
-
-// How sure the loop's hat pattern is of being a hat's: as sure as the loop's own sure closed hats
-// (the k-NN's confidence 0.3 or more, two at least), in the median. Where every hat sounds with
-// another drum the loop has none of its own, and the hats heard over its kicks (hatOverKick > 0
-// per onset, two at least) stand in for them. 0 with neither.
-// Measured on the recorded kits no rule was tuned on, training seeds 2026/11/12: closed hat F
-// .681/.692/.641 -> .682/.694/.645, micro-F .656/.650/.640 -> .657/.651/.641 (tuning kits
-// .665 -> .666); the factory round trip is unchanged (its kits' hats are heard alone).
-float findHatPatternConfidence (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features,
-                                const std::vector<float>& hatOverKick);
-
 // "Classifying": the working hits of every onset, in onset order. Templates add hits only for
 // the drums templateAddsHits allows; a template's hit whose stream no neighbour of its class
-// resembles is dropped, every snare must show its body and wires (snareBodyHolds), a clap or hat
-// heard over a kick joins it (DrumsOverKick.h), so does a ride whose wash outlasts a closed hat
-// (RideUnderHat.h), the last onset cut off by the end while its high band builds up is a crash
-// (CutOffCymbal.h), and every onset keeps at least one hit. Streams of instruments that end up
-// with a hit move into the result; the others are released.
+// resembles is dropped, every snare must show its body and wires (snareBodyHolds), a hat under a
+// low drum joins its onset (HatUnderLowDrum.h), so does a snare under a cymbal
+// (SnareUnderCymbal.h) and the loop's hat pattern where it runs through an onset (HatPattern.h),
+// a clap or hat heard over a kick joins it (DrumsOverKick.h), so does a ride whose wash outlasts
+// a closed hat (RideUnderHat.h), the last onset cut off by the end while its high band builds up
+// is a crash (CutOffCymbal.h), and every onset keeps at least one hit. Streams of instruments
+// that end up with a hit move into the result; the others are released.
 std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const OnsetAnalysis& onsets,
                                          const std::vector<OnsetFeatures>& onsetFeatures,
                                          const KnnClassifier& classifier, TemplateSeparation& separation,

@@ -1,0 +1,65 @@
+#pragma once
+
+// A snare's body (150-300 Hz) and the wires' rattle over it: a snare struck with a hat, ride or
+// shaker, whose onset the cymbal leads, is found by them, and every hit named a snare must show
+// them.
+
+#include "analysis/AnalysisTypes.h"
+#include "analysis/OnsetDetection.h"
+
+#include <vector>
+
+// A snare's body, measured on the mix: the 150-300 Hz band in the 46 ms after the attack.
+struct SnareBody
+{
+    float shareDb = -200.0f; // body energy over all energy, after the attack
+    float riseDb = 0.0f;     // body energy after over before (the 40 ms up to 6 ms ahead), per sample
+    float underDb = 0.0f;    // 50-150 Hz energy over body energy, after the attack
+    float wiresDb = 0.0f;    // 2-6 kHz (the wires) energy over body energy, after the attack
+    float shareAboveDb = -200.0f; // body energy over all energy but the 50-150 Hz band's, after the attack
+};
+
+// The body at startSample; silence after it measures no body at all.
+SnareBody measureSnareBody (const std::vector<float>& mono, int startSample);
+
+struct SnareBodyEvidence
+{
+    SnareBody body;
+    float midRise = 0.0f;        // the onset's bandStrength[1]
+    bool lowDrumInDoubt = false; // the k-NN's other choice has a low fundamental (kick, toms, conga, doum)
+};
+
+// Whether a snare hit shows the body and wires every snare has. A stroke that raises neither the
+// mid band (0.2) nor the body (3 dB) is the tail of another sound; a 2-6 kHz band more than
+// 14 dB under the body is a conga's or tom's skin with no wires under it; a body under -15 dB of
+// what sounds above 150 Hz (a kick under the snare does not count against it) is a hat's or
+// shaker's rustle; and, where the k-NN also weighed a low drum, a 50-150 Hz band more than 10 dB
+// above the body is that drum's fundamental (a fat snare puts up to about 7 dB there).
+bool snareBodyHolds (const SnareBodyEvidence& evidence) noexcept;
+
+// The confidence of a snare found under a cymbal: just above the default flag, as it rests on
+// the body alone.
+constexpr float coincidentSnareConfidence = 0.3f;
+
+// Per onset, the k-NN-scale confidence of a snare sounding under a cymbal, 0 for none. A snare
+// struck with a hat, ride or shaker often leaves the onset to the cymbal, whose noise hides the
+// snare's own. Its body still shows: at an onset led by a high-band instrument whose mid band
+// rises at all, the 150-300 Hz share of the first 46 ms stands at least 6 dB above the median
+// share of the loop's high-band onsets, rises at least 10 dB over the 40 ms before, keeps the
+// 50-150 Hz band 9 dB under it and the wires' band (2-6 kHz) no more than 8 dB over it. Cymbals
+// alone leave the body band nearly empty and the wires' band far louder; the loop's own median
+// keeps a kit whose hats carry body from reading as snares, and the band under the body keeps out
+// a low tom's fundamental (its second partial fills the body band). All 0 with fewer than two
+// high-band onsets.
+// The wires' band took the place of a share of at least -12 dB of the whole onset, which a ghost
+// stroke under a loud hat never reaches (its body lies 20-30 dB under the hat). Chosen on the
+// tuning kits (MuseScore, freepats) from the body measured at every cymbal onset of their loops:
+// there the rule now finds 62 of the 204 snares under cymbals against 39, at 9 onsets without
+// one against 5; on the held-out kits 55 of 248 against 22, at 3 against 1. Measured on the
+// recorded kits no rule was tuned on, training seeds 2026/11/12: snare .514/.565/.501 ->
+// .532/.584/.515, micro-F .679/.675/.663 -> .680/.676/.663; tuning kits' snare .593 -> .617 on
+// seed 2026. The factory round trip does not change (.804). Taken to the onsets of rims, bongos,
+// cowbells and claves as well, it found more snares there than it named falsely on the tuning
+// kits but not held out.
+std::vector<float> findCoincidentSnares (const std::vector<float>& mono, const std::vector<Onset>& onsets,
+                                         const std::vector<OnsetFeatures>& features);
