@@ -40,6 +40,7 @@ constexpr int snareBodyBand = numDetectionBands;
 constexpr int numFineBands = numDetectionBands + 1;
 constexpr double snareBodyEdges[2] = { 150.0, 300.0 };
 constexpr double snareWireEdges[2] = { 2000.0, 6000.0 };
+constexpr int minStrokeSamplesBeforeTheEnd = 882; // 20 ms
 
 using FineEnvelopes = std::array<std::vector<float>, numFineBands>;
 
@@ -522,6 +523,17 @@ void dropSteadyStart (std::vector<Onset>& onsets, const FineEnvelopes& fine)
         onsets.erase (onsets.begin());
 }
 
+// The audio's last 20 ms (the shortest window a hit is measured over) hold no stroke to name:
+// a rise there is the next bar's downbeat cut off as it starts, or the ringing that a resampler
+// leaves where a file stops in the middle of a sound (a 48 kHz copy of a loop that ends on a
+// ringing hat rises there, the 44.1 kHz file does not).
+void dropOnsetsAtTheEnd (std::vector<Onset>& onsets, int numSamples)
+{
+    const double lastStart = (numSamples - minStrokeSamplesBeforeTheEnd) / sampleRate;
+    onsets.erase (std::remove_if (onsets.begin(), onsets.end(), [lastStart] (const Onset& o) { return o.time > lastStart; }),
+                  onsets.end());
+}
+
 // A snare struck just before a shaker or hat (10-25 ms) shares its onset with the cymbal,
 // whose stronger high band sets the onset's time; the hit then reads as the cymbal's alone,
 // measured from where the snare is already sounding. When the mid band's attack came first
@@ -801,5 +813,6 @@ OnsetAnalysis detectOnsets (const float* x, int n, const OnsetParams& params)
     startAtEarlierSnareAttack (grouped, fineEnvelopes, wires);
     result.onsets = foldTrailingOnsets (grouped, fineEnvelopes);
     dropSteadyStart (result.onsets, fineEnvelopes);
+    dropOnsetsAtTheEnd (result.onsets, n);
     return result;
 }

@@ -543,6 +543,22 @@ TEST (OnsetDetection, ASoundRingingFromTheStartIsNoStroke)
         }
 }
 
+// A stroke in the audio's last 20 ms leaves nothing to measure: it is the next bar's downbeat
+// cut off as it starts, or the ringing a resampler leaves where the file stops. One 30 ms before
+// the end still counts.
+TEST (OnsetDetection, NoStrokeStartsInTheLastTwentyMilliseconds)
+{
+    for (const auto& [beforeEndSec, expected] : { std::pair { 0.005, 2u }, { 0.015, 2u }, { 0.03, 3u } })
+    {
+        SCOPED_TRACE (beforeEndSec);
+        const double length = 1.0;
+        auto x = render ({ { 0.0, Drum::Click }, { 0.5, Drum::Click } }, length);
+        const auto last = render ({ { 0.0, Drum::Click } }, beforeEndSec);
+        std::copy (last.begin(), last.end(), x.end() - (std::ptrdiff_t) last.size());
+        EXPECT_EQ (detectOnsets (x.data(), (int) x.size(), {}).onsets.size(), expected);
+    }
+}
+
 // Shakes of twelve bright grains 6 ms apart (jittered), swelling by 4 dB to the last grain,
 // which rings on for 30 ms where the others fall away within 7 ms, as a shaker's motion comes
 // to rest, over kicks on the beat: each shake is found at its start, and an onset at its last
