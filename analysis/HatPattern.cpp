@@ -68,7 +68,9 @@ std::vector<bool> findHatPattern (const std::vector<Onset>& onsets, const std::v
         const float high = onsets[i].bandStrength[2];
         if (! std::isfinite (t) || ! (std::isfinite (high) && high > 0.0f))
             continue;
-        if (near (t - step).first == 0 || near (t + step).first == 0)
+        // A hat an eighth before or after: the pattern goes on where a drum hides the hat on
+        // one side as well (a clap on the beat, a tambourine a swung sixteenth before the hat).
+        if (near (t - step).first == 0 && near (t + step).first == 0)
             continue;
         // The same place in the beats around it.
         int there = 0, withHat = 0;

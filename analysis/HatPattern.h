@@ -10,11 +10,23 @@
 #include <vector>
 
 // Per onset, whether the loop's closed-hat pattern runs through it: the onset rises in the high
-// band, hats sound on the eighth-note grid points on both sides of it (beatSec / 2 away, within
+// band, a hat sounds on an eighth-note grid point next to it (beatSec / 2 before or after, within
 // a fifth of that and at most 60 ms, so swing still fits), and at least a fifth of the onsets
 // at the same place in the 16 beats on either side carry a hat (hats on the off-beats alone
 // never fill the beats between them). hasHat marks the onsets that carry a hat; an onset's own
 // mark is no evidence for it. All false without a finite, positive beat.
+// A hat on one side is enough: where the pattern runs under a clap on the beat and a tambourine
+// a swung sixteenth before the next hat, each of the two hidden hats had only the other hidden
+// one on its far side, and neither was found. Measured on the recorded kits no rule was tuned on
+// (held-out mean over FluidR3 and TimGM6mb), training seeds 2026/11/12, against a hat on both
+// sides: micro-F .684/.682/.670 -> .688/.685/.674, closed hat .706/.722/.678 -> .720/.733/.695,
+// flagged 16.3/19.0/15.0 % -> 15.5/18.2/14.2 % (the hats next to a hat are as sure as the loop's
+// hats now), snare .536/.585/.514 -> .532/.583/.511. Chosen on the tuning kits (MuseScore,
+// freepats): .699/.686/.677 -> .705/.693/.685; with no neighbour asked for at all .705/.691/.686
+// (held out .686/.683/.675), and a share of 0.35 or 0.5 at the same place did less (.701, .699).
+// Factory round trip: micro-F .841 -> .846, closed hat F .79 -> .82 (the UK Garage groove's
+// hats under its claps and by its tambourines, 121 of them missed -> 25; the Boom Bap
+// Variation's under its snares, 55 -> 0), Tek in grooves without a darbuka 44 -> 37.
 std::vector<bool> findHatPattern (const std::vector<Onset>& onsets, const std::vector<bool>& hasHat, double beatSec);
 
 // How sure the loop's hat pattern is of being a hat's: as sure as the loop's own sure closed hats

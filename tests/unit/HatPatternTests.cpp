@@ -48,7 +48,7 @@ std::string markedGaps (const std::string& pattern, double swingSec = 0.0, doubl
 
 // Measured on the recorded kits no rule was tuned on (recorded_drum_eval, held-out mean over the
 // FluidR3 and TimGM6mb kits), the analysis without this rule: micro-F .615 -> .604, closed hat
-// F .647 -> .605.
+// F .647 -> .605. A hat on one side instead of on both: see findHatPattern.
 TEST (HatPattern, AHatPatternGoesOnUnderTheDrumsInIt)
 {
     struct Case
@@ -59,15 +59,16 @@ TEST (HatPattern, AHatPatternGoesOnUnderTheDrumsInIt)
         const char* expected;
     };
     const Case cases[] = {
-        { "eighth hats go on under the snare", "khshkhshkhshkhsh", 0.0, "--x-x-x-x-x-x-x-" },
-        { "and under a kick where none was found", "bhshkhshbhshkhsh", 0.0, "--x---x-x-x---x-" },
-        { "swung off-beats still frame the snare", "khshkhshkhshkhsh", 0.04, "--x-x-x-x-x-x-x-" },
-        { "a snare alone, the hats paused around it", "khs.khs.khshkhsh", 0.0, "---.---.--x-x-x-" },
-        { "no rise in the high band, no hat", "khqhkhqhkhshkhsh", 0.0, "----x---x-x-x-x-" },
+        { "eighth hats go on under the snare; the last hat has only the snare next to it", "khshkhshkhshkhsh", 0.0, "xxxxxxxxxxxxxxx-" },
+        { "and under a kick where none was found", "bhshkhshbhshkhsh", 0.0, "x-xx-xx-x-xx-xx-" },
+        { "swung off-beats still frame the snare", "khshkhshkhshkhsh", 0.04, "xxxxxxxxxxxxxxx-" },
+        { "a hat on one side is enough: the other hidden under a drum", "khsbkhsbkhshkhsh", 0.0, "xxxxxxxxxxxxxxx-" },
+        { "a snare alone, the hats paused around it", "khshk.s.khshkhsh", 0.0, "xxxxx.-.xxxxxxx-" },
+        { "no rise in the high band, no hat", "khqhkhqhkhshkhsh", 0.0, "xx-xxx-xxxxxxxx-" },
         { "off-beat hats leave the beats to the kick", "bhshbhshbhshbhsh", 0.0, "----------------" },
         { "hats every other beat do not fill the beats between", "k.s.k.s.k.s.k.s.", 0.0, "-.-.-.-.-.-.-.-." },
         { "no hats at all", "b.s.b.s.bbs.b.s.", 0.0, "-.-.-.-.---.-.-." },
-        { "the loop's ends have one neighbour", "shhhkhhhkhhhkhhs", 0.0, "--xxxxxxxxxxxx--" },
+        { "the loop's ends have a hat on one side", "shhhkhhhkhhhkhhs", 0.0, "xxxxxxxxxxxxxxxx" },
     };
     for (const auto& c : cases)
     {
