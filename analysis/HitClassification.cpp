@@ -4,7 +4,7 @@
 #include "analysis/CutOffCymbal.h"
 #include "analysis/DrumsOverKick.h"
 #include "analysis/HatOverRide.h"
-#include "analysis/HatPattern.h"
+#include "analysis/DrumPattern.h"
 #include "analysis/HatUnderLowDrum.h"
 #include "analysis/LevelBands.h"
 #include "analysis/RideUnderHat.h"
@@ -453,7 +453,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     const float hatPatternConfidence = findHatPatternConfidence (onsets.onsets, onsetFeatures, overKick.hat);
     if (hatPatternConfidence > 0.0f && result.bpm > 0.0 && std::isfinite (result.bpm))
     {
-        const auto inPattern = findHatPattern (onsets.onsets, hasHat, 60.0 / result.bpm);
+        const auto inPattern = findDrumPattern (onsets.onsets, hasHat, 60.0 / result.bpm);
         for (int i = 0; i < numOnsets; ++i)
         {
             if (! inPattern[(size_t) i])
@@ -465,6 +465,27 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
                 hatUnder[(size_t) i] = hatPatternConfidence;
             }
         }
+    }
+
+    // So does a shaker pattern, as sure as the loop's own sure shakes: under the kicks, congas
+    // and claps that take its onsets.
+    const float shakerPatternConfidence = findShakerPatternConfidence (onsetFeatures);
+    if (shakerPatternConfidence > 0.0f && result.bpm > 0.0 && std::isfinite (result.bpm))
+    {
+        std::vector<bool> hasShaker ((size_t) numOnsets, false);
+        for (int i = 0; i < numOnsets; ++i)
+        {
+            const auto& c = candidates[(size_t) i];
+            hasShaker[(size_t) i] = std::find (c.begin(), c.end(), (int) Inst::Shaker) != c.end();
+        }
+        const auto inPattern = findDrumPattern (onsets.onsets, hasShaker, 60.0 / result.bpm);
+        for (int i = 0; i < numOnsets; ++i)
+            if (inPattern[(size_t) i] && ! hasShaker[(size_t) i]
+                && (int) candidates[(size_t) i].size() < maxHitsPerOnset)
+            {
+                candidates[(size_t) i].push_back (Inst::Shaker);
+                heard[Inst::Shaker][(size_t) i] = shakerPatternConfidence;
+            }
     }
 
     std::vector<HitJob> jobs;

@@ -72,6 +72,12 @@ inline bool namedNear (const AnalysisResult& r, int inst, double time)
                         [&] (const Hit& h) { return h.suggestion == inst && std::abs (h.time - time) < 0.03; });
 }
 
+// The analysis's hits named `inst`.
+inline int countNamed (const AnalysisResult& r, int inst)
+{
+    return (int) std::count_if (r.hits.begin(), r.hits.end(), [inst] (const Hit& h) { return h.suggestion == inst; });
+}
+
 // The groove's strokes of `struck` that the analysis named `named` within 30 ms, of how many.
 struct StrokesNamed
 {

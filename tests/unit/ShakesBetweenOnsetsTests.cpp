@@ -44,7 +44,5 @@ TEST (ShakesBetweenOnsets, AShakeAfterAKickAndClapIsFound)
     EXPECT_EQ (shakes.strokes, 32);
     EXPECT_GE (shakes.named, 10);
     // every shaker named is one of the groove's
-    const auto& hits = a->result.hits;
-    EXPECT_EQ (std::count_if (hits.begin(), hits.end(), [] (const Hit& h) { return h.suggestion == Inst::Shaker; }),
-               shakes.named);
+    EXPECT_EQ (countNamed (a->result, Inst::Shaker), shakes.named);
 }

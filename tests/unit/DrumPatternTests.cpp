@@ -1,5 +1,6 @@
-#include "analysis/HatPattern.h"
+#include "analysis/DrumPattern.h"
 
+#include "GrooveThroughKit.h"
 #include "SketchedLoop.h"
 #include "model/InstrumentTable.h"
 
@@ -31,7 +32,7 @@ std::vector<bool> hatPatternGaps (const std::string& pattern, double swingSec = 
         onsets.push_back (o);
         hasHat.push_back (c == 'h' || c == 'k');
     }
-    return findHatPattern (onsets, hasHat, beatSec);
+    return findDrumPattern (onsets, hasHat, beatSec);
 }
 
 // The pattern with every onset shown as marked ('x') or not ('-').
@@ -48,8 +49,8 @@ std::string markedGaps (const std::string& pattern, double swingSec = 0.0, doubl
 
 // Measured on the recorded kits no rule was tuned on (recorded_drum_eval, held-out mean over the
 // FluidR3 and TimGM6mb kits), the analysis without this rule: micro-F .615 -> .604, closed hat
-// F .647 -> .605. A hat on one side instead of on both: see findHatPattern.
-TEST (HatPattern, AHatPatternGoesOnUnderTheDrumsInIt)
+// F .647 -> .605. A hat on one side instead of on both: see findDrumPattern.
+TEST (DrumPattern, AHatPatternGoesOnUnderTheDrumsInIt)
 {
     struct Case
     {
@@ -91,12 +92,12 @@ TEST (HatPattern, AHatPatternGoesOnUnderTheDrumsInIt)
     EXPECT_EQ (markedGaps ("khshkhshkhshkhsh", 0.06), "----------------");
     for (double beat : { 0.0, -0.5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
         EXPECT_EQ (markedGaps ("khshkhshkhshkhsh", 0.0, beat), "----------------") << beat;
-    EXPECT_TRUE (findHatPattern ({}, {}, 0.5).empty());
+    EXPECT_TRUE (findDrumPattern ({}, {}, 0.5).empty());
 }
 
 // Where every hat of a loop sounds with another drum the k-NN names none surely, and the hats
 // heard over its kicks vouch for the pattern instead.
-TEST (HatPattern, AHatPatternIsAsSureAsTheLoopsHatsOrAsTheHatsOverItsKicks)
+TEST (DrumPattern, AHatPatternIsAsSureAsTheLoopsHatsOrAsTheHatsOverItsKicks)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case
@@ -123,4 +124,42 @@ TEST (HatPattern, AHatPatternIsAsSureAsTheLoopsHatsOrAsTheHatsOverItsKicks)
         const auto loop = sketchLoop (c.loop);
         EXPECT_NEAR (findHatPatternConfidence (loop.onsets, loop.features, c.hatOverKick), c.expected, 1e-6f);
     }
+}
+
+// How sure a shaker pattern is: the median confidence of the loop's sure shakes (0.3 or more,
+// two at least).
+TEST (DrumPattern, AShakerPatternIsAsSureAsTheLoopsSureShakes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        std::vector<OnsetSketch> loop;
+        float expected;
+    };
+    const Case cases[] = {
+        { "the median of the sure shakes", { { Inst::Shaker, 0.4f, 1.0f }, { Inst::Shaker, 0.8f, 1.0f }, { Inst::Shaker, 0.6f, 1.0f }, { Inst::Kick, 0.9f, 1.0f } }, 0.6f },
+        { "an unsure shake does not count", { { Inst::Shaker, 0.2f, 1.0f }, { Inst::Shaker, 0.8f, 1.0f }, { Inst::HatC, 0.9f, 1.0f } }, 0.0f },
+        { "nor one whose confidence is not a number", { { Inst::Shaker, nan, 1.0f }, { Inst::Shaker, 0.8f, 1.0f } }, 0.0f },
+        { "no shaker", { { Inst::Kick, 0.9f, 1.0f }, { Inst::Clap, 0.9f, 1.0f } }, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_NEAR (findShakerPatternConfidence (sketchLoop (c.loop).features), c.expected, 1e-6f);
+    }
+}
+
+// The Dembow groove through the Maqsum kit: a shake on every other sixteenth, two in each bar
+// struck with a kick, which leads the onset. 21 of its 32 shakes were named without the pattern.
+TEST (DrumPattern, AShakerPatternGoesOnUnderTheKicks)
+{
+    const auto a = analyseFactoryGroove ("Dembow Variation", "Maqsum Darbuka");
+    ASSERT_TRUE (a.has_value());
+    const auto shakes = strokesNamedAs (a->groove, a->result, Inst::Shaker, Inst::Shaker);
+    EXPECT_EQ (shakes.strokes, 32);
+    EXPECT_GE (shakes.named, 28);
+    // no shaker is added where the groove has none: the one shaker named off its shakes, 54 ms
+    // after one of them, was there without the pattern too
+    EXPECT_LE (countNamed (a->result, Inst::Shaker), shakes.named + 1);
 }

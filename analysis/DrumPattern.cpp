@@ -1,7 +1,8 @@
-#include "analysis/HatPattern.h"
+#include "analysis/DrumPattern.h"
 
 #include "analysis/ReferenceHats.h"
 #include "dsp/DspRoutines.h"
+#include "model/InstrumentTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +15,13 @@ namespace
 constexpr double gridToleranceShare = 0.2;
 constexpr double maxGridToleranceSec = 0.06;
 
-// Share of the onsets at one place in the beat that must carry a hat for the pattern to count
+// Share of the onsets at one place in the beat that must carry the drum for the pattern to count
 // as playing there: off-beat hats must not fill the beats between them.
-constexpr float minHatShareAtBeatPosition = 0.2f;
+constexpr float minDrumShareAtBeatPosition = 0.2f;
+
+// The loop's shakes that set how sure its pattern is: as sure of their class as the loop's
+// reference hats.
+constexpr float minSureShakeConfidence = 0.3f;
 
 // Beats on either side whose same place is compared: the pattern of this part of the loop.
 constexpr int beatsCompared = 16;
@@ -35,32 +40,32 @@ float findHatPatternConfidence (const std::vector<Onset>& onsets, const std::vec
     return overKick.size() >= 2 ? quantile (std::move (overKick), 0.5f) : 0.0f;
 }
 
-std::vector<bool> findHatPattern (const std::vector<Onset>& onsets, const std::vector<bool>& hasHat, double beatSec)
+std::vector<bool> findDrumPattern (const std::vector<Onset>& onsets, const std::vector<bool>& hasDrum, double beatSec)
 {
-    const size_t n = std::min (onsets.size(), hasHat.size());
-    std::vector<bool> inPattern (hasHat.size(), false);
+    const size_t n = std::min (onsets.size(), hasDrum.size());
+    std::vector<bool> inPattern (hasDrum.size(), false);
     if (! (std::isfinite (beatSec) && beatSec > 0.0))
         return inPattern;
     const double step = 0.5 * beatSec;
     const double tolerance = std::min (gridToleranceShare * step, maxGridToleranceSec);
 
-    // (time, carries a hat) in time order, whatever order the onsets come in.
+    // (time, carries the drum) in time order, whatever order the onsets come in.
     std::vector<std::pair<double, bool>> byTime;
     byTime.reserve (n);
     for (size_t i = 0; i < n; ++i)
         if (std::isfinite (onsets[i].time))
-            byTime.push_back ({ onsets[i].time, hasHat[i] });
+            byTime.push_back ({ onsets[i].time, hasDrum[i] });
     std::sort (byTime.begin(), byTime.end());
-    // Onsets within the tolerance of t: (with a hat, all).
+    // Onsets within the tolerance of t: (with the drum, all).
     const auto near = [&] (double t) {
         auto it = std::lower_bound (byTime.begin(), byTime.end(), std::make_pair (t - tolerance, false));
-        int hats = 0, all = 0;
+        int with = 0, all = 0;
         for (; it != byTime.end() && it->first <= t + tolerance; ++it)
         {
             ++all;
-            hats += it->second ? 1 : 0;
+            with += it->second ? 1 : 0;
         }
-        return std::make_pair (hats, all);
+        return std::make_pair (with, all);
     };
     for (size_t i = 0; i < n; ++i)
     {
@@ -68,21 +73,31 @@ std::vector<bool> findHatPattern (const std::vector<Onset>& onsets, const std::v
         const float high = onsets[i].bandStrength[2];
         if (! std::isfinite (t) || ! (std::isfinite (high) && high > 0.0f))
             continue;
-        // A hat an eighth before or after: the pattern goes on where a drum hides the hat on
+        // The drum an eighth before or after: the pattern goes on where another drum hides it on
         // one side as well (a clap on the beat, a tambourine a swung sixteenth before the hat).
         if (near (t - step).first == 0 && near (t + step).first == 0)
             continue;
         // The same place in the beats around it.
-        int there = 0, withHat = 0;
+        int there = 0, withDrum = 0;
         for (int k = -beatsCompared; k <= beatsCompared; ++k)
         {
             if (k == 0)
                 continue;
-            const auto [hats, all] = near (t + k * beatSec);
-            withHat += hats;
+            const auto [with, all] = near (t + k * beatSec);
+            withDrum += with;
             there += all;
         }
-        inPattern[i] = withHat > 0 && (float) withHat >= minHatShareAtBeatPosition * (float) there;
+        inPattern[i] = withDrum > 0 && (float) withDrum >= minDrumShareAtBeatPosition * (float) there;
     }
     return inPattern;
+}
+
+float findShakerPatternConfidence (const std::vector<OnsetFeatures>& features)
+{
+    std::vector<float> sure;
+    for (const auto& of : features)
+        if (of.knn.best == Inst::Shaker && of.knn.confidence >= minSureShakeConfidence
+            && std::isfinite (of.knn.confidence))
+            sure.push_back (of.knn.confidence);
+    return sure.size() >= 2 ? quantile (std::move (sure), 0.5f) : 0.0f;
 }
