@@ -19,10 +19,6 @@ constexpr double maxGridToleranceSec = 0.06;
 // as playing there: off-beat hats must not fill the beats between them.
 constexpr float minDrumShareAtBeatPosition = 0.2f;
 
-// The loop's shakes that set how sure its pattern is: as sure of their class as the loop's
-// reference hats.
-constexpr float minSureShakeConfidence = 0.3f;
-
 // Beats on either side whose same place is compared: the pattern of this part of the loop.
 constexpr int beatsCompared = 16;
 } // namespace
@@ -94,9 +90,9 @@ std::vector<bool> findDrumPattern (const std::vector<Onset>& onsets, const std::
 
 float findShakerPatternConfidence (const std::vector<OnsetFeatures>& features)
 {
-    std::vector<float> sure;
+    std::vector<float> sure; // as sure of their class as the loop's reference hats
     for (const auto& of : features)
-        if (of.knn.best == Inst::Shaker && of.knn.confidence >= minSureShakeConfidence
+        if (of.knn.best == Inst::Shaker && of.knn.confidence >= minReferenceHatConfidence
             && std::isfinite (of.knn.confidence))
             sure.push_back (of.knn.confidence);
     return sure.size() >= 2 ? quantile (std::move (sure), 0.5f) : 0.0f;

@@ -435,58 +435,52 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     };
     const InstrumentSet leadingInLoop = findInstrumentsLeadingAnOnset (onsetFeatures);
     std::vector<std::vector<int>> candidates ((size_t) numOnsets);
-    std::vector<bool> hasHat ((size_t) numOnsets, false);
     for (int i = 0; i < numOnsets; ++i)
     {
         InstrumentSet heardHere {};
         for (int inst : drumsHeardWith)
             heardHere[(size_t) inst] = isHeardAt (inst, i);
         candidates[(size_t) i] = candidateInstruments (i, onsetFeatures[(size_t) i], s, thresholds, heardHere, leadingInLoop);
-        const auto& c = candidates[(size_t) i];
-        hasHat[(size_t) i] = std::find (c.begin(), c.end(), (int) Inst::HatC) != c.end();
     }
 
-    // A hat pattern that runs through an onset goes on there, as sure as the loop's hats are:
-    // under a snare or clap, where the high band alone cannot tell, and at a hat the k-NN was
-    // unsure of.
-    std::vector<float> hatInPattern ((size_t) numOnsets, 0.0f);
-    const float hatPatternConfidence = findHatPatternConfidence (onsets.onsets, onsetFeatures, overKick.hat);
-    if (hatPatternConfidence > 0.0f && result.bpm > 0.0 && std::isfinite (result.bpm))
-    {
-        const auto inPattern = findDrumPattern (onsets.onsets, hasHat, 60.0 / result.bpm);
-        for (int i = 0; i < numOnsets; ++i)
-        {
-            if (! inPattern[(size_t) i])
-                continue;
-            hatInPattern[(size_t) i] = hatPatternConfidence;
-            if (! hasHat[(size_t) i] && (int) candidates[(size_t) i].size() < maxHitsPerOnset)
-            {
-                candidates[(size_t) i].push_back (Inst::HatC);
-                hatUnder[(size_t) i] = hatPatternConfidence;
-            }
-        }
-    }
-
-    // So does a shaker pattern, as sure as the loop's own sure shakes: under the kicks, congas
-    // and claps that take its onsets.
-    const float shakerPatternConfidence = findShakerPatternConfidence (onsetFeatures);
-    if (shakerPatternConfidence > 0.0f && result.bpm > 0.0 && std::isfinite (result.bpm))
-    {
-        std::vector<bool> hasShaker ((size_t) numOnsets, false);
+    // A drum's pattern that runs through an onset goes on there, with the given confidence as the
+    // evidence: the drum joins the onsets that lack it while they have room. Per onset, whether
+    // the pattern runs through it.
+    const bool beatKnown = result.bpm > 0.0 && std::isfinite (result.bpm);
+    const auto goOnUnderThePattern = [&] (int inst, float confidence, std::vector<float>& evidence) {
+        std::vector<bool> has ((size_t) numOnsets, false);
         for (int i = 0; i < numOnsets; ++i)
         {
             const auto& c = candidates[(size_t) i];
-            hasShaker[(size_t) i] = std::find (c.begin(), c.end(), (int) Inst::Shaker) != c.end();
+            has[(size_t) i] = std::find (c.begin(), c.end(), inst) != c.end();
         }
-        const auto inPattern = findDrumPattern (onsets.onsets, hasShaker, 60.0 / result.bpm);
+        const auto inPattern = findDrumPattern (onsets.onsets, has, 60.0 / result.bpm);
         for (int i = 0; i < numOnsets; ++i)
-            if (inPattern[(size_t) i] && ! hasShaker[(size_t) i]
-                && (int) candidates[(size_t) i].size() < maxHitsPerOnset)
+            if (inPattern[(size_t) i] && ! has[(size_t) i] && (int) candidates[(size_t) i].size() < maxHitsPerOnset)
             {
-                candidates[(size_t) i].push_back (Inst::Shaker);
-                heard[Inst::Shaker][(size_t) i] = shakerPatternConfidence;
+                candidates[(size_t) i].push_back (inst);
+                evidence[(size_t) i] = confidence;
             }
+        return inPattern;
+    };
+
+    // The hat's pattern, as sure as the loop's hats are: under a snare or clap, where the high
+    // band alone cannot tell, and at a hat the k-NN was unsure of.
+    std::vector<float> hatInPattern ((size_t) numOnsets, 0.0f);
+    const float hatPatternConfidence = findHatPatternConfidence (onsets.onsets, onsetFeatures, overKick.hat);
+    if (hatPatternConfidence > 0.0f && beatKnown)
+    {
+        const auto inPattern = goOnUnderThePattern (Inst::HatC, hatPatternConfidence, hatUnder);
+        for (int i = 0; i < numOnsets; ++i)
+            if (inPattern[(size_t) i])
+                hatInPattern[(size_t) i] = hatPatternConfidence;
     }
+
+    // The shaker's, as sure as the loop's own sure shakes: under the kicks, congas and claps that
+    // take its onsets.
+    const float shakerPatternConfidence = findShakerPatternConfidence (onsetFeatures);
+    if (shakerPatternConfidence > 0.0f && beatKnown)
+        goOnUnderThePattern (Inst::Shaker, shakerPatternConfidence, heard[Inst::Shaker]);
 
     std::vector<HitJob> jobs;
     for (int i = 0; i < numOnsets; ++i)
