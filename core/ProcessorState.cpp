@@ -7,6 +7,7 @@
 
 #include "analysis/AnalysisPipeline.h"
 #include "core/FileProblems.h"
+#include "core/NumberText.h"
 #include "core/StateFormat.h"
 #include "engine/FactoryPatches.h"
 
@@ -35,14 +36,24 @@ int instOrOther (const juce::String& key)
 }
 
 // Non-finite parameter values would reach the audio thread unchecked (the parameter's own
-// clamp lets NaN through); they are dropped so the parameter keeps its default.
+// clamp lets NaN through); they are dropped so the parameter keeps its default. A value kept is
+// written back as plain digits: the value tree parses it again with JUCE's own reader, which
+// overflows on an exponent with many digits.
 juce::ValueTree sanitisedParameterState (const juce::XmlElement& xml, const juce::Identifier& type)
 {
     juce::XmlElement copy (xml);
     auto dropIfNotFinite = [] (juce::XmlElement& e, const char* name) {
-        // A name may stand twice: the lookup finds the first one left, so drop them all.
-        while (e.hasAttribute (name) && ! std::isfinite (e.getDoubleAttribute (name)))
+        // A name may stand twice: the first finite value counts, the others go.
+        std::optional<double> kept;
+        while (e.hasAttribute (name))
+        {
+            const auto v = parseLeadingNumber (e.getStringAttribute (name));
+            if (! kept && v && std::isfinite (*v))
+                kept = v;
             e.removeAttribute (name);
+        }
+        if (kept)
+            e.setAttribute (name, *kept);
     };
     dropIfNotFinite (copy, "uiScale");
     for (auto* child : copy.getChildIterator())
@@ -58,7 +69,7 @@ void readQuantize (const juce::XmlElement& e, QuantizeSettings& q, bool& autoQua
 {
     if (e.hasAttribute ("division"))
     {
-        const double d = e.getDoubleAttribute ("division");
+        const auto d = parseLeadingNumber (e.getStringAttribute ("division"));
         for (int grid : gridDivisions)
             if (d == (double) grid)
                 q.division = grid;

@@ -1,5 +1,7 @@
 #include "core/StateFormat.h"
 
+#include "core/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -135,10 +137,10 @@ double readNumber (const juce::XmlElement& e, juce::StringRef name, double fallb
 {
     if (! e.hasAttribute (name))
         return fallback;
-    const double v = e.getDoubleAttribute (name, fallback);
-    if (! std::isfinite (v))
+    const auto v = parseLeadingNumber (e.getStringAttribute (name));
+    if (! v || ! std::isfinite (*v))
         return fallback;
-    return std::clamp (v, lo, hi);
+    return std::clamp (*v, lo, hi);
 }
 
 float readFloat (const juce::XmlElement& e, juce::StringRef name, float fallback, float lo, float hi)

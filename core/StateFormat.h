@@ -1,8 +1,8 @@
 #pragma once
 
 // The host state's binary wrapper and the checked reading of values from untrusted XML (state
-// blobs, kit and groove files). A value that is absent or not finite keeps its fallback; every
-// other one is clamped into its range, in double precision before any narrowing.
+// blobs, kit and groove files). A value that is absent, not a number or not finite keeps its
+// fallback; every other one is clamped into its range, in double precision before any narrowing.
 
 #include "engine/SynthPatch.h"
 

@@ -1,5 +1,6 @@
 #include "editor/LoopPanel.h"
 
+#include "core/NumberText.h"
 #include "editor/DrawingHelpers.h"
 #include "editor/EditorDialogs.h"
 #include "editor/EditorFonts.h"
@@ -157,8 +158,8 @@ LoopPanel::LoopPanel (DuvaKAudioProcessor& p) : waveform (p), processor (p)
     bpmSlider.textFromValueFunction = [] (double v) { return bpmText (v); };
     // "AUTO" typed back, or any text that is not a number, means automatic tempo.
     bpmSlider.valueFromTextFunction = [] (const juce::String& text) {
-        const double v = text.trim().getDoubleValue();
-        return std::isfinite (v) ? v : 0.0;
+        const auto v = parseLeadingNumber (text);
+        return v && std::isfinite (*v) ? *v : 0.0;
     };
     bpmSlider.setValue (0.0, juce::dontSendNotification);
     bpmSlider.updateText();

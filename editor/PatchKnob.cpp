@@ -1,5 +1,6 @@
 #include "editor/PatchKnob.h"
 
+#include "core/NumberText.h"
 #include "editor/DrawingHelpers.h"
 #include "editor/EditorFonts.h"
 #include "editor/Palette.h"
@@ -36,9 +37,12 @@ bool readLeadingNumber (const juce::String& text, double& value, int& end)
         if (const int exponent = digitsFrom (k); exponent > 0)
             i = k + exponent;
     }
-    value = s.substring (0, i).getDoubleValue();
+    const auto number = parseLeadingNumber (s.substring (0, i));
+    if (! number || ! std::isfinite (*number))
+        return false;
+    value = *number;
     end = i + (text.length() - s.length());
-    return std::isfinite (value);
+    return true;
 }
 } // namespace
 

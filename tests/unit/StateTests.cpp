@@ -304,7 +304,9 @@ TEST_F (State, LanesAndHitsWhenAbsentOrEmpty)
 
 TEST_F (State, HostileNumbersStayFiniteAndInRange)
 {
-    const juce::String bad[] = { "nan", "inf", "-inf", "1e308", "-1e308", "-5", "99999999999", "-2147483648" };
+    // Exponents of many digits overflowed JUCE's own number reader.
+    const juce::String bad[] = { "nan", "inf", "-inf", "1e308", "-1e308", "-5", "99999999999", "-2147483648",
+                                 "1e99999999999", "-7e-99999999999", "not a number" };
     for (const auto& v : bad)
     {
         SCOPED_TRACE (v.toStdString());

@@ -161,16 +161,19 @@ TEST_F (UserFiles, GrooveFilesAsTheyCome)
     // Hostile numbers are clamped or keep their defaults.
     grooveFile ("Hostile.duvakgroove")
         .replaceWithText ("<DuvaKGroove bpm=\"-inf\" loopBeats=\"1e300\"><H inst=\"kick\" t=\"nan\" v=\"inf\"/>"
-                          "<H inst=\"kick\" t=\"-4\" v=\"-1\"/><H inst=\"kick\" t=\"1e200\"/></DuvaKGroove>");
+                          "<H inst=\"kick\" t=\"-4\" v=\"-1\"/><H inst=\"kick\" t=\"1e200\"/>"
+                          "<H inst=\"kick\" t=\"5e99999999999\" v=\"0.5e-99999999999\"/></DuvaKGroove>");
     ASSERT_TRUE (processor.loadUserGroove ("Hostile"));
     EXPECT_EQ (r.bpm, 120.0);
     EXPECT_EQ (r.loopBeats, 1024.0);
-    ASSERT_EQ (r.hits.size(), 3u);
+    ASSERT_EQ (r.hits.size(), 4u);
     EXPECT_EQ (r.hits[0].time, 0.0);
     EXPECT_EQ (r.hits[0].velocity, 0.8f);
     EXPECT_EQ (r.hits[1].time, 0.0);
     EXPECT_EQ (r.hits[1].velocity, 0.0f);
     EXPECT_EQ (r.hits[2].time, 3600.0);
+    EXPECT_EQ (r.hits[3].time, 0.0); // beyond a double's range: as absent
+    EXPECT_EQ (r.hits[3].velocity, 0.8f);
 
     // Broken files change nothing.
     grooveFile ("None.duvakgroove").replaceWithText ("<DuvaKGroove><H inst=\"cymbal\"/></DuvaKGroove>");

@@ -1,0 +1,20 @@
+#include "core/NumberText.h"
+
+#include <charconv>
+#include <string>
+
+std::optional<double> parseLeadingNumber (const juce::String& text)
+{
+    const std::string s = text.trimStart().toStdString();
+    const char* first = s.data();
+    const char* const last = first + s.size();
+    // from_chars takes a minus sign but no plus sign.
+    if (first != last && *first == '+' && (first + 1 == last || first[1] != '-'))
+        ++first;
+
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (first, last, value);
+    if (error != std::errc() || end == first)
+        return std::nullopt;
+    return value;
+}
