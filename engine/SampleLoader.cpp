@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -26,20 +27,41 @@ struct OpenedReader
     bool uncompressed = false; // WAV or AIFF: the file size bounds the length exactly
 };
 
-// A WAV or AIFF metadata chunk that claims more bytes than the file holds. The decoders allocate
-// and walk whatever such a header claims (a "cue " chunk of a gigabyte in a file of one
-// kilobyte takes seconds and the memory), so the file is refused before they see it. The audio
-// chunk itself may be cut short; its length is checked against the file once the reader is open.
-bool hasOversizedMetadataChunk (const juce::File& file)
+// What the chunk walk of a WAV or AIFF file found before any decoder sees it.
+struct ChunkScan
 {
+    // A metadata chunk that claims more bytes than the file holds. The decoders allocate and
+    // walk whatever such a header claims (a "cue " chunk of a gigabyte in a file of one kilobyte
+    // takes seconds and the memory), so the file is refused. The audio chunk itself may be cut
+    // short; its length is checked against the file once the reader is open.
+    bool oversizedMetadata = false;
+    // Where the ids of the chunks that carry no audio stand, in file order. The decoders never
+    // see them (JUCE's parsers of some of them, such as an AIFF "cate" chunk, read past their
+    // buffers when the chunk is malformed), and nothing here uses what they hold.
+    std::vector<juce::int64> metadataIds;
+};
+
+bool isAudioChunk (const char* id, bool riff)
+{
+    static constexpr const char* wavChunks[] = { "fmt ", "data", "ds64" };
+    static constexpr const char* aiffChunks[] = { "COMM", "SSND", "FVER" };
+    for (const char* kept : riff ? wavChunks : aiffChunks)
+        if (std::memcmp (id, kept, 4) == 0)
+            return true;
+    return false;
+}
+
+ChunkScan scanChunks (const juce::File& file)
+{
+    ChunkScan scan;
     juce::FileInputStream in (file);
     char id[4] = {};
     if (in.failedToOpen() || in.read (id, 4) != 4)
-        return false;
+        return scan;
     const bool riff = std::memcmp (id, "RIFF", 4) == 0 || std::memcmp (id, "RF64", 4) == 0;
     const bool iff = std::memcmp (id, "FORM", 4) == 0;
     if (! riff && ! iff)
-        return false;
+        return scan;
 
     const juce::int64 total = in.getTotalLength();
     juce::int64 pos = 12; // past the container header and the form type
@@ -48,17 +70,56 @@ bool hasOversizedMetadataChunk (const juce::File& file)
         char chunk[4] = {};
         in.read (chunk, 4);
         const auto size = (std::uint32_t) (riff ? in.readInt() : in.readIntBigEndian());
+        const bool audio = isAudioChunk (chunk, riff);
+        if (! audio)
+            scan.metadataIds.push_back (pos);
         pos += 8;
         if ((juce::int64) size > total - pos)
-            return std::memcmp (chunk, "data", 4) != 0 && std::memcmp (chunk, "SSND", 4) != 0;
+        {
+            scan.oversizedMetadata = ! audio;
+            break;
+        }
         pos += (juce::int64) size + (size & 1);
     }
-    return false;
+    return scan;
 }
+
+// The file as a decoder sees it: the ids of the chunks listed read as "JUNK", which every
+// decoder skips.
+class MetadataHidingStream final : public juce::InputStream
+{
+public:
+    MetadataHidingStream (std::unique_ptr<juce::InputStream> s, std::vector<juce::int64> ids)
+        : source (std::move (s)), hiddenIds (std::move (ids)) {}
+
+    juce::int64 getTotalLength() override { return source->getTotalLength(); }
+    bool isExhausted() override { return source->isExhausted(); }
+    juce::int64 getPosition() override { return source->getPosition(); }
+    bool setPosition (juce::int64 newPosition) override { return source->setPosition (newPosition); }
+
+    int read (void* destBuffer, int maxBytesToRead) override
+    {
+        const juce::int64 start = source->getPosition();
+        const int got = source->read (destBuffer, maxBytesToRead);
+        auto* bytes = static_cast<char*> (destBuffer);
+        // The ids are sorted: only those that overlap the bytes just read are looked at.
+        for (auto it = std::lower_bound (hiddenIds.begin(), hiddenIds.end(), start - 3);
+             it != hiddenIds.end() && *it < start + got; ++it)
+            for (int k = 0; k < 4; ++k)
+                if (const juce::int64 i = *it + k - start; i >= 0 && i < got)
+                    bytes[i] = "JUNK"[k];
+        return got;
+    }
+
+private:
+    std::unique_ptr<juce::InputStream> source;
+    std::vector<juce::int64> hiddenIds;
+};
 
 OpenedReader openReader (const juce::File& file)
 {
-    if (hasOversizedMetadataChunk (file))
+    const ChunkScan scan = scanChunks (file);
+    if (scan.oversizedMetadata)
         return {};
 
     auto& formats = getAudioFormatManager();
@@ -73,7 +134,8 @@ OpenedReader openReader (const juce::File& file)
             continue;
 
         // The format deletes the stream when it cannot read it.
-        if (auto* reader = format->createReaderFor (stream.release(), true))
+        auto* hiding = new MetadataHidingStream (std::move (stream), scan.metadataIds);
+        if (auto* reader = format->createReaderFor (hiding, true))
         {
             const bool pcm = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
                              || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr;

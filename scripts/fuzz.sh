@@ -6,7 +6,7 @@
 #
 # tests/fuzz/known/ holds inputs that once failed; the loader's unit tests replay them.
 #
-#   scripts/fuzz.sh [seconds per target, default 60]
+#   scripts/fuzz.sh [seconds per target, default 60]   (FUZZ_SEED: the mutations' seed, default 1)
 set -euo pipefail
 
 seconds="${1:-${FUZZ_SECONDS:-60}}"
@@ -36,7 +36,7 @@ for t in "${targets[@]}"; do
     corpus="$work/corpus-$t"
     mkdir -p "$corpus" "$work/artifacts-$t"
     cp "$work/seeds/${seedsOf[$t]}"/* "$corpus/"
-    (cd "$work" && "$build/tests/fuzz/$t" "$corpus" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
+    (cd "$work" && "$build/tests/fuzz/$t" "$corpus" -max_total_time="$seconds" -seed="${FUZZ_SEED:-1}" -timeout=30 -rss_limit_mb=2560 \
         -artifact_prefix="$work/artifacts-$t/" -print_final_stats=1 >"$work/$t.log" 2>&1) &
     pids+=($!)
 done

@@ -469,3 +469,57 @@ TEST_F (SampleLoaderTest, FramesWiderThanTheReaderBufferAreRefused)
                    nullptr);
     }
 }
+
+// Chunks that carry no audio never reach the decoders: JUCE's reader of an AIFF "cate" chunk
+// read past its buffer when the chunk's tags were cut short. The audio around them loads whole.
+TEST_F (SampleLoaderTest, MetadataChunksAreSkippedAndTheAudioAroundThemLoads)
+{
+    juce::AiffAudioFormat aiff;
+    const auto audio = ramp (1, 300);
+    const juce::MemoryBlock plainAiff = bytesOf (write ("plain.aiff", aiff, audio, 44100.0, 16));
+    const juce::MemoryBlock plainWav = bytesOf (writeWav ("plain.wav", audio));
+
+    // A chunk put straight after the container's 12-byte header, its size added to the container's.
+    auto withChunkFirst = [] (const juce::MemoryBlock& file, const char* id, const juce::MemoryBlock& body, bool bigEndian)
+    {
+        const auto* p = static_cast<const unsigned char*> (file.getData());
+        juce::MemoryBlock b (p, 12);
+        const auto size = (std::uint32_t) body.getSize();
+        const unsigned char sizeBytes[4] = { (unsigned char) (bigEndian ? size >> 24 : size), (unsigned char) (bigEndian ? size >> 16 : size >> 8),
+                                             (unsigned char) (bigEndian ? size >> 8 : size >> 16), (unsigned char) (bigEndian ? size : size >> 24) };
+        b.append (id, 4);
+        b.append (sizeBytes, 4);
+        b.append (body.getData(), body.getSize());
+        if (size % 2 != 0)
+            b.append ("", 1);
+        b.append (p + 12, file.getSize() - 12);
+        auto* out = static_cast<unsigned char*> (b.getData());
+        const std::uint32_t container = (std::uint32_t) b.getSize() - 8;
+        for (int k = 0; k < 4; ++k)
+            out[4 + k] = (unsigned char) (bigEndian ? container >> (24 - 8 * k) : container >> (8 * k));
+        return b;
+    };
+
+    const juce::MemoryBlock cutTag ("\0\0\0\0A", 5);
+    const juce::MemoryBlock label ("\0\0\0\0labl\x02\0\0\0", 12); // a label shorter than its identifier
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    } cases[] = {
+        { "cate.aiff", withChunkFirst (plainAiff, "cate", cutTag, true) },
+        { "list.wav", withChunkFirst (plainWav, "LIST", label, false) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto data = Engine::loadSampleFile (writeBytes (c.name, c.bytes));
+        ASSERT_NE (data, nullptr);
+        ASSERT_EQ (data->buffer.getNumSamples(), audio.getNumSamples());
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_NEAR (data->buffer.getSample (0, i), audio.getSample (0, i), 1.0f / 16384.0f) << i;
+    }
+
+    // What the fuzzer found: a "cate" chunk with a single tag byte and no audio at all.
+    EXPECT_EQ (Engine::loadSampleFile (testsFolder().getChildFile ("fuzz/known/aiff-cate-chunk-overrun.aiff")), nullptr);
+}
