@@ -21,10 +21,15 @@ constexpr float maxSampleMagnitude = 1000.0f; // 60 dB over full scale: a corrup
 // hundred): a header that claims more describes audio the file does not hold.
 constexpr std::int64_t maxFramesPerByte = 2000;
 
+// More channels than any audio file DUVA-K reads holds.
+constexpr int maxFileChannels = 64;
+constexpr const char* unreadableSampleFormat = "its sample format (bits or channels) is not one DUVA-K reads";
+
 struct OpenedReader
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
     bool uncompressed = false; // WAV or AIFF: the file size bounds the length exactly
+    const char* refusal = nullptr; // why the file was refused before a decoder saw it, when it was
 };
 
 // What the chunk walk of a WAV or AIFF file found before any decoder sees it.
@@ -35,6 +40,10 @@ struct ChunkScan
     // takes seconds and the memory), so the file is refused. The audio chunk itself may be cut
     // short; its length is checked against the file once the reader is open.
     bool oversizedMetadata = false;
+    // A WAV format chunk that declares more channels than maxFileChannels. JUCE's reader names
+    // each channel past the speaker positions it knows with a value its channel type cannot
+    // hold (undefined behaviour from 128 channels on), so such a file is refused before it.
+    bool tooManyChannels = false;
     // Where the ids of the chunks that carry no audio stand, in file order. The decoders never
     // see them (JUCE's parsers of some of them, such as an AIFF "cate" chunk, read past their
     // buffers when the chunk is malformed), and nothing here uses what they hold.
@@ -74,6 +83,11 @@ ChunkScan scanChunks (const juce::File& file)
         if (! audio)
             scan.metadataIds.push_back (pos);
         pos += 8;
+        if (riff && std::memcmp (chunk, "fmt ", 4) == 0 && size >= 4)
+        {
+            in.readShort(); // the format tag
+            scan.tooManyChannels = scan.tooManyChannels || (int) (std::uint16_t) in.readShort() > maxFileChannels;
+        }
         if ((juce::int64) size > total - pos)
         {
             scan.oversizedMetadata = ! audio;
@@ -121,6 +135,12 @@ OpenedReader openReader (const juce::File& file)
     const ChunkScan scan = scanChunks (file);
     if (scan.oversizedMetadata)
         return {};
+    if (scan.tooManyChannels)
+    {
+        OpenedReader refused;
+        refused.refusal = unreadableSampleFormat;
+        return refused;
+    }
 
     auto& formats = getAudioFormatManager();
     for (int i = 0; i < formats.getNumKnownFormats(); ++i)
@@ -232,7 +252,7 @@ std::shared_ptr<SampleData> Engine::loadSampleFile (const juce::File& file, juce
     const auto opened = openReader (file);
     const auto& reader = opened.reader;
     if (reader == nullptr)
-        return fail (notReadable);
+        return fail (opened.refusal != nullptr ? opened.refusal : notReadable);
     if (reader->lengthInSamples <= 0)
         return fail ("it holds no audio");
     if (claimsMoreThanTheFileHolds (*reader, opened.uncompressed, file.getSize()))
@@ -241,8 +261,8 @@ std::shared_ptr<SampleData> Engine::loadSampleFile (const juce::File& file, juce
     // JUCE's PCM readers copy through a 5760-byte buffer a whole number of frames at a time:
     // a frame wider than that (thousands of channels, absurd bit depths) makes them loop for ever.
     if (opened.uncompressed
-        && (reader->bitsPerSample < 8 || reader->bitsPerSample > 64 || reader->numChannels > 64))
-        return fail ("its sample format (bits or channels) is not one DUVA-K reads");
+        && (reader->bitsPerSample < 8 || reader->bitsPerSample > 64 || reader->numChannels > (unsigned int) maxFileChannels))
+        return fail (unreadableSampleFormat);
 
     double rate = reader->sampleRate;
     if (! std::isfinite (rate) || rate > maxFileRate)

@@ -458,15 +458,19 @@ TEST_F (SampleLoaderTest, VelocityLayersSpreadTheLoadedFilesOverTheRange)
 } // namespace
 
 // JUCE's PCM readers copy a whole number of frames through a 5760-byte buffer: a frame wider
-// than that (thousands of channels, an absurd bit depth) made them loop for ever.
-TEST_F (SampleLoaderTest, FramesWiderThanTheReaderBufferAreRefused)
+// than that (thousands of channels, an absurd bit depth) made them loop for ever. Its WAV reader
+// names the channels of an extensible WAV past 128 with values its channel type cannot hold.
+TEST_F (SampleLoaderTest, SampleFormatsTheDecodersMishandleAreRefused)
 {
     for (const char* name : { "wav-frame-wider-than-reader-buffer.wav", "aiff-frame-wider-than-reader-buffer.aiff",
-                              "aiff-absurd-bit-depth.aiff" })
+                              "aiff-absurd-bit-depth.aiff", "wav-extensible-2049-channels.wav" })
     {
         SCOPED_TRACE (name);
-        EXPECT_EQ (Engine::loadSampleFile (juce::File (DUVAK_TESTS_DIR).getChildFile ("fuzz/known").getChildFile (name)),
+        juce::String whyNot;
+        EXPECT_EQ (Engine::loadSampleFile (juce::File (DUVAK_TESTS_DIR).getChildFile ("fuzz/known").getChildFile (name),
+                                           &whyNot),
                    nullptr);
+        EXPECT_EQ (whyNot, "its sample format (bits or channels) is not one DUVA-K reads");
     }
 }
 
