@@ -3,6 +3,7 @@
 #include "analysis/BandFilter.h"
 #include "analysis/CutOffCymbal.h"
 #include "analysis/DrumsOverKick.h"
+#include "analysis/HatGrid.h"
 #include "analysis/HatOverRide.h"
 #include "analysis/DrumPattern.h"
 #include "analysis/HatUnderLowDrum.h"
@@ -481,6 +482,18 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     const float shakerPatternConfidence = findShakerPatternConfidence (onsetFeatures);
     if (shakerPatternConfidence > 0.0f && beatKnown)
         goOnUnderThePattern (Inst::Shaker, shakerPatternConfidence, heard[Inst::Shaker]);
+
+    // A hat found only under another drum's onset keeps to the grid of the loop's own hats.
+    if (beatKnown)
+    {
+        const auto offTheHatGrid = findOnsetsOffTheHatGrid (onsets.onsets, onsetFeatures, 60.0 / result.bpm);
+        for (int i = 0; i < numOnsets; ++i)
+            if (offTheHatGrid[(size_t) i] && onsetFeatures[(size_t) i].knn.best != Inst::HatC)
+            {
+                auto& c = candidates[(size_t) i];
+                c.erase (std::remove (c.begin(), c.end(), (int) Inst::HatC), c.end());
+            }
+    }
 
     std::vector<HitJob> jobs;
     for (int i = 0; i < numOnsets; ++i)
