@@ -1,6 +1,5 @@
 #include "analysis/HatGrid.h"
 
-#include "analysis/ReferenceHats.h"
 #include "model/InstrumentTable.h"
 
 #include <algorithm>
@@ -14,6 +13,11 @@ double offTheEighths (double span, double eighth) noexcept
     const double eighths = span / eighth;
     return std::abs (eighths - std::round (eighths));
 }
+
+bool isHighTimekeeper (int inst) noexcept
+{
+    return inst == Inst::HatC || inst == Inst::Ride || inst == Inst::Tamb || inst == Inst::Shaker;
+}
 } // namespace
 
 std::vector<bool> findOnsetsOffTheHatGrid (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features,
@@ -25,18 +29,15 @@ std::vector<bool> findOnsetsOffTheHatGrid (const std::vector<Onset>& onsets, con
         return off;
     const double eighth = beatSec / 2.0;
 
-    std::vector<double> sureHats;
+    std::vector<double> highStrokes;
     for (size_t i = 0; i < n; ++i)
-    {
-        const auto& knn = features[i].knn;
-        if (knn.best == Inst::HatC && knn.confidence >= minReferenceHatConfidence && std::isfinite (onsets[i].time))
-            sureHats.push_back (onsets[i].time);
-    }
-    if ((int) sureHats.size() < minSureHatsForTheGrid)
+        if (isHighTimekeeper (features[i].knn.best) && std::isfinite (onsets[i].time))
+            highStrokes.push_back (onsets[i].time);
+    if ((int) highStrokes.size() < minStrokesForTheHatGrid)
         return off;
-    std::sort (sureHats.begin(), sureHats.end());
-    for (size_t k = 1; k < sureHats.size(); ++k)
-        if (offTheEighths (sureHats[k] - sureHats[k - 1], eighth) > hatGridTolerance)
+    std::sort (highStrokes.begin(), highStrokes.end());
+    for (size_t k = 1; k < highStrokes.size(); ++k)
+        if (offTheEighths (highStrokes[k] - highStrokes[k - 1], eighth) > hatGridTolerance)
             return off;
 
     for (size_t i = 0; i < n; ++i)
@@ -44,9 +45,9 @@ std::vector<bool> findOnsetsOffTheHatGrid (const std::vector<Onset>& onsets, con
         const double t = onsets[i].time;
         if (! std::isfinite (t))
             continue;
-        const auto after = std::lower_bound (sureHats.begin(), sureHats.end(), t);
-        double nearest = after != sureHats.end() ? *after : sureHats.back();
-        if (after != sureHats.begin() && (after == sureHats.end() || t - *std::prev (after) < *after - t))
+        const auto after = std::lower_bound (highStrokes.begin(), highStrokes.end(), t);
+        double nearest = after != highStrokes.end() ? *after : highStrokes.back();
+        if (after != highStrokes.begin() && (after == highStrokes.end() || t - *std::prev (after) < *after - t))
             nearest = *std::prev (after);
         off[i] = offTheEighths (t - nearest, eighth) > hatGridTolerance;
     }

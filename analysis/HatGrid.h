@@ -1,9 +1,9 @@
 #pragma once
 
-// The eighth-note grid a loop's own hats keep to. A hat found under another drum's onset (by the
+// The eighth-note grid a loop's hats keep to. A hat found under another drum's onset (by the
 // onset's rise in the high band, by the high-passed mix over a kick or a ride, by the loop's hat
-// pattern) that lies a sixteenth off that grid is not the loop's hat: what rose there was the
-// drum's own click, or a shaker on the off-sixteenths that the k-NN took for a hat.
+// pattern) that lies a sixteenth off the grid of the loop's own high strokes is not the loop's
+// hat: what rose there was the drum's own click, or the shaker on the off-sixteenths heard again.
 
 #include "analysis/AnalysisTypes.h"
 #include "analysis/OnsetDetection.h"
@@ -15,25 +15,28 @@
 // eighth grid.
 constexpr double hatGridTolerance = 0.2;
 
-// The sure hats a grid is read from at least: two share an eighth-note grid one time in two by
-// chance (two hats of a thirty-second roll, a sixteenth off the loop's eighths, made one).
-constexpr int minSureHatsForTheGrid = 3;
+// The high strokes a grid is read from at least: two share an eighth-note grid one time in two
+// by chance.
+constexpr int minStrokesForTheHatGrid = 3;
 
-// Per onset, whether it lies off the eighth-note grid of the loop's sure closed hats (the k-NN
-// names them a hat at minReferenceHatConfidence or more): more than hatGridTolerance of an eighth
-// from the grid through the sure hat nearest to it. All false with fewer than
-// minSureHatsForTheGrid sure hats, when two sure hats in a row are not a whole number of eighths
-// apart (hats on the sixteenths, swung or not, keep no eighth grid), or without a finite,
-// positive beat.
+// Per onset, whether it lies off the eighth-note grid of the loop's high strokes (the onsets the
+// k-NN names a closed hat, a ride, a tambourine or a shaker: the drums that keep a groove's time
+// above the kick and snare): more than hatGridTolerance of an eighth from the grid through the
+// high stroke nearest to it. All false with fewer than minStrokesForTheHatGrid high strokes, when
+// two of them in a row are not a whole number of eighths apart (strokes on every sixteenth,
+// swung or not, keep no eighth grid), or without a finite, positive beat.
 // Measured on the recorded kits no rule was tuned on (held-out mean over FluidR3 and TimGM6mb),
 // training seeds 2026/11/12, dropping the hats found only under another drum's onset off the
-// grid: micro-F .692/.690/.679 -> .697/.694/.682, closed hat .720/.733/.695 -> .737/.750/.707,
-// flagged 15.1/17.8/13.9 % -> 15.2/17.8/13.9 %. Chosen on the tuning kits (MuseScore, freepats):
-// .708/.698/.688 -> .709/.700/.690; a tolerance of a thirty-second (.25) or .15, or two sure hats
-// enough, moved the held-out figure by .001 at most (with two, the two sure hats of a Trap loop
-// were both roll notes a sixteenth off its eighths, and every hat under its kicks and claps went);
-// four or six asked for did less (.696, .693). Factory round trip: micro-F .850 -> .855, closed
-// hat precision .75 -> .78 at the same recall (.90): in the Breaks groove, hats on the
-// off-sixteenths, the hats heard under its kicks and snares, 79 over the eleven kits, are gone.
+// grid: micro-F .692/.690/.679 -> .698/.696/.683, closed hat .720/.733/.695 -> .743/.756/.708,
+// flagged 15.1/17.8/13.9 % -> 15.1/17.7/13.8 %. Chosen on the tuning kits (MuseScore, freepats):
+// .708/.698/.688 -> .711/.701/.691. The grid read from the sure closed hats alone (the k-NN's
+// hat at 0.3 or more) did less on both (.709/.700/.690; held out .697/.694/.682): in a Breaks
+// loop with its off-sixteenth hats voted ride or tambourine, two were sure hats, too few for a
+// grid, and with two enough, the two sure hats of a Trap loop were both notes of a thirty-second
+// roll, a sixteenth off its eighths, and every hat under its kicks and claps went. A tolerance of
+// a thirty-second (.25) or .15 moved the held-out figure by .001. Factory round trip: micro-F
+// .850 -> .856, closed hat precision .75 -> .78 at the same recall (.90): the hats heard under
+// the kicks and snares of the Breaks groove, whose hats fall on the off-sixteenths (79 over the
+// eleven kits), are gone.
 std::vector<bool> findOnsetsOffTheHatGrid (const std::vector<Onset>& onsets, const std::vector<OnsetFeatures>& features,
                                            double beatSec);

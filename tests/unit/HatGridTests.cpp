@@ -11,9 +11,9 @@
 
 namespace
 {
-// A loop at 120 BPM written one sixteenth note (0.125 s) per character: 'h' a sure hat (the
-// k-NN's hat at 0.8), 'u' an unsure one (0.2), 'k' a kick, '.' no onset. Each onset shown as off
-// the loop's hat grid ('x') or not ('-').
+// A loop at 120 BPM written one sixteenth note (0.125 s) per character, each onset by the k-NN's
+// best: 'h' a closed hat, 'r' a ride, 't' a tambourine, 'k' a kick, '.' no onset. Each onset
+// shown as off the loop's hat grid ('x') or not ('-').
 std::string offTheGrid (const std::string& pattern, double beatSec = 0.5)
 {
     std::vector<Onset> onsets;
@@ -27,8 +27,8 @@ std::string offTheGrid (const std::string& pattern, double beatSec = 0.5)
         o.time = 0.125 * (double) i;
         onsets.push_back (o);
         OnsetFeatures f;
-        f.knn.best = c == 'k' ? Inst::Kick : Inst::HatC;
-        f.knn.confidence = c == 'u' ? 0.2f : 0.8f;
+        f.knn.best = c == 'k' ? Inst::Kick : c == 'r' ? Inst::Ride : c == 't' ? Inst::Tamb : Inst::HatC;
+        f.knn.confidence = 0.5f;
         features.push_back (f);
     }
     const auto off = findOnsetsOffTheHatGrid (onsets, features, beatSec);
@@ -52,8 +52,10 @@ TEST (HatGrid, OnsetsASixteenthOffTheLoopsHatsAreOffTheirGrid)
         { "hats on the eighths: the kicks on them are on", "h.k.h.k.h.k.", 0.5, "------" },
         { "a kick a sixteenth after an eighth-note hat is off", "h.h.hkh.h.", 0.5, "---x--" },
         { "hats on every sixteenth keep no eighth grid", "hhhhkhhh", 0.5, "--------" },
-        { "two sure hats are no grid (the unsure ones do not count)", "hk.uhuk.", 0.5, "------" },
-        { "three are", "hk.uhuk.h", 0.5, "-xx-x--" },
+        { "a ride and a tambourine keep it with the hats", "kr.hkt.h", 0.5, "x--x--" },
+        { "a roll of thirty-seconds keeps no eighth grid (a character a 32nd)", "h...h...hhhh.k", 1.0, "-------" },
+        { "two high strokes are no grid", "hk..h.k.", 0.5, "----" },
+        { "three are", "hk..h.k.h", 0.5, "-x---" },
         { "no beat", "kh.hkh.h", 0.0, "------" },
         { "a beat that is not a number", "kh.hkh.h", std::numeric_limits<double>::quiet_NaN(), "------" },
     };
