@@ -483,16 +483,18 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
     if (shakerPatternConfidence > 0.0f && beatKnown)
         goOnUnderThePattern (Inst::Shaker, shakerPatternConfidence, heard[Inst::Shaker]);
 
-    // A hat found only under another drum's onset keeps to the grid of the loop's own hats.
+    // A hat or a shaker found only under another drum's onset keeps to the grid of the loop's
+    // high strokes.
     if (beatKnown)
     {
         const auto offTheHatGrid = findOnsetsOffTheHatGrid (onsets.onsets, onsetFeatures, 60.0 / result.bpm);
         for (int i = 0; i < numOnsets; ++i)
-            if (offTheHatGrid[(size_t) i] && onsetFeatures[(size_t) i].knn.best != Inst::HatC)
-            {
-                auto& c = candidates[(size_t) i];
-                c.erase (std::remove (c.begin(), c.end(), (int) Inst::HatC), c.end());
-            }
+            for (int inst : { Inst::HatC, Inst::Shaker })
+                if (offTheHatGrid[(size_t) i] && onsetFeatures[(size_t) i].knn.best != inst)
+                {
+                    auto& c = candidates[(size_t) i];
+                    c.erase (std::remove (c.begin(), c.end(), inst), c.end());
+                }
     }
 
     std::vector<HitJob> jobs;

@@ -77,3 +77,14 @@ TEST (HatGrid, NoClosedHatUnderTheDrumsBetweenOffSixteenthHats)
     EXPECT_GE (hats.named, 15);
     EXPECT_LE (countNamed (a->result, Inst::HatC), hats.named + 1);
 }
+
+// The Maqsum groove shakes on the off-sixteenths between its doums and teks: the analysis heard a
+// shake under nine of those as well.
+TEST (HatGrid, NoShakeUnderTheDrumsBetweenOffSixteenthShakes)
+{
+    const auto a = analyseFactoryGroove ("Maqsum Basic", "Sub Bass Kit");
+    ASSERT_TRUE (a.has_value());
+    const auto shakes = strokesNamedAs (a->groove, a->result, Inst::Shaker, Inst::Shaker);
+    EXPECT_EQ (shakes.strokes, 32);
+    EXPECT_LE (countNamed (a->result, Inst::Shaker), shakes.named + 1);
+}
