@@ -2,10 +2,10 @@
 
 #include "analysis/BandFilter.h"
 #include "analysis/CutOffCymbal.h"
+#include "analysis/DrumPattern.h"
 #include "analysis/DrumsOverKick.h"
 #include "analysis/HatGrid.h"
 #include "analysis/HatOverRide.h"
-#include "analysis/DrumPattern.h"
 #include "analysis/HatUnderLowDrum.h"
 #include "analysis/LevelBands.h"
 #include "analysis/RideUnderHat.h"

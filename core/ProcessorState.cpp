@@ -42,7 +42,7 @@ int instOrOther (const juce::String& key)
 juce::ValueTree sanitisedParameterState (const juce::XmlElement& xml, const juce::Identifier& type)
 {
     juce::XmlElement copy (xml);
-    auto dropIfNotFinite = [] (juce::XmlElement& e, const char* name) {
+    auto keepTheFirstFiniteValue = [] (juce::XmlElement& e, const char* name) {
         // A name may stand twice: the first finite value counts, the others go.
         std::optional<double> kept;
         while (e.hasAttribute (name))
@@ -55,9 +55,9 @@ juce::ValueTree sanitisedParameterState (const juce::XmlElement& xml, const juce
         if (kept)
             e.setAttribute (name, *kept);
     };
-    dropIfNotFinite (copy, "uiScale");
+    keepTheFirstFiniteValue (copy, "uiScale");
     for (auto* child : copy.getChildIterator())
-        dropIfNotFinite (*child, "value");
+        keepTheFirstFiniteValue (*child, "value");
 
     // The tree keeps the processor's own type, whatever letter case the blob used.
     juce::ValueTree tree (type);

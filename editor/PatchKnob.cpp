@@ -7,45 +7,6 @@
 
 #include <cmath>
 
-namespace
-{
-// The leading number of the text and where it ends; false when there is none.
-bool readLeadingNumber (const juce::String& text, double& value, int& end)
-{
-    const auto s = text.trimStart();
-    int i = 0;
-    const int n = s.length();
-    auto digitsFrom = [&s, n] (int k) { int d = 0; while (k + d < n && juce::CharacterFunctions::isDigit (s[k + d])) ++d; return d; };
-
-    if (i < n && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    int mantissa = digitsFrom (i);
-    i += mantissa;
-    if (i < n && s[i] == '.')
-    {
-        const int fraction = digitsFrom (i + 1);
-        mantissa += fraction;
-        i += 1 + fraction;
-    }
-    if (mantissa == 0)
-        return false;
-    if (i < n && (s[i] == 'e' || s[i] == 'E'))
-    {
-        int k = i + 1;
-        if (k < n && (s[k] == '+' || s[k] == '-'))
-            ++k;
-        if (const int exponent = digitsFrom (k); exponent > 0)
-            i = k + exponent;
-    }
-    const auto number = parseLeadingNumber (s.substring (0, i));
-    if (! number || ! std::isfinite (*number))
-        return false;
-    value = *number;
-    end = i + (text.length() - s.length());
-    return true;
-}
-} // namespace
-
 PatchKnob::PatchKnob (AtomicSynthPatch& p, int row, juce::Colour sectionColour)
     : patch (&p), index (juce::jlimit (0, numSynthParams - 1, row))
 {
@@ -101,10 +62,11 @@ juce::String PatchKnob::sliderTextFromValue (double value) const
 
 double PatchKnob::sliderValueFromText (const juce::String& text) const
 {
-    double value = 0.0;
     int end = 0;
-    if (! readLeadingNumber (text, value, end))
+    const auto number = parseLeadingNumber (text, &end);
+    if (! number || ! std::isfinite (*number))
         return slider.getValue();
+    const double value = *number;
 
     const auto suffix = text.substring (end).trim().toLowerCase();
     const bool msRow = juce::String (getSynthParamSpec (index).unit) == "ms";
