@@ -147,7 +147,7 @@ std::vector<AnalysisHit> analyseStem (const std::vector<float>& s, int stemInst,
     onsetCount += (int) onsets.onsets.size();
 
     std::vector<AnalysisHit> hits (onsets.onsets.size());
-    std::vector<KnnResult> votes (hits.size());
+    std::vector<OnsetFeatures> votes (hits.size());
     parallelFor ((int) hits.size(), numThreads, [&] (int i) {
         const auto& onset = onsets.onsets[(size_t) i];
         const OnsetWindow w = onsetWindow (onsets.onsets, (size_t) i, (int) s.size());
@@ -156,7 +156,8 @@ std::vector<AnalysisHit> analyseStem (const std::vector<float>& s, int stemInst,
         hit.onsetStrength = onset.strength;
         hit.features = extractFeatures (*split, w.start, w.length);
         const KnnResult knn = classifier.classify (hit.features);
-        votes[(size_t) i] = knn;
+        votes[(size_t) i].knn = knn;
+        votes[(size_t) i].features = hit.features;
         if (stemInst == Inst::None)
         {
             hit.suggestion = knn.best;
@@ -177,15 +178,18 @@ std::vector<AnalysisHit> analyseStem (const std::vector<float>& s, int stemInst,
 
     if (stemInst == Inst::None)
     {
-        nameDarbukaStrokesOnlyInNumbers (votes);
+        nameDarbukaStrokesOnlyInNumbers (votes, classifier);
         for (size_t i = 0; i < hits.size(); ++i)
-            if (votes[i].best != hits[i].suggestion)
+        {
+            const KnnResult& knn = votes[i].knn;
+            if (knn.best != hits[i].suggestion)
             {
-                hits[i].suggestion = votes[i].best;
-                hits[i].confidence = calibratedConfidence (votes[i].confidence);
-                hits[i].runnerUp = votes[i].second;
-                hits[i].runnerUpScore = votes[i].secondScore;
+                hits[i].suggestion = knn.best;
+                hits[i].confidence = calibratedConfidence (knn.confidence);
+                hits[i].runnerUp = knn.second;
+                hits[i].runnerUpScore = knn.secondScore;
             }
+        }
     }
 
     // The stem's last stroke, cut off by the end of the audio while its high band still builds
@@ -447,7 +451,7 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
             return makeCancelledAnalysisResult (result);
         // After the templates: they are built from each onset's own vote, the hits from the group's.
         nameSoundGroups (onsetFeatures, classifier);
-        nameDarbukaStrokesOnlyInNumbers (onsetFeatures);
+        nameDarbukaStrokesOnlyInNumbers (onsetFeatures, classifier);
         nameTheLoopsKick (onsetFeatures);
         nameTheLoopsSnare (onsetFeatures);
         nameTheLoopsHat (onsetFeatures);

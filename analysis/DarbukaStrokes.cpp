@@ -2,6 +2,8 @@
 
 #include "model/InstrumentTable.h"
 
+#include <algorithm>
+
 bool isDarbukaStroke (int inst) noexcept { return inst == Inst::Tek || inst == Inst::Doum; }
 
 void nameWithoutDarbuka (KnnResult& knn) noexcept
@@ -11,42 +13,61 @@ void nameWithoutDarbuka (KnnResult& knn) noexcept
 
 namespace
 {
-template <typename Items, typename VoteOf>
-void nameOnlyInNumbers (Items& items, VoteOf voteOf)
+bool isNotDarbukaStroke (int inst) { return ! isDarbukaStroke (inst); }
+
+// A doum the k-NN heard as a low or mid tom, the doum its runner-up.
+bool isDoumReadAsATom (const KnnResult& knn) noexcept
 {
-    const auto sureOnsets = [&] (int stroke) {
-        int sure = 0;
-        for (auto& item : items)
-            sure += voteOf (item).best == stroke && voteOf (item).confidence >= sureDarbukaConfidence;
-        return sure;
-    };
-    int sureKicks = 0;
-    for (auto& item : items)
-        sureKicks += voteOf (item).best == Inst::Kick && voteOf (item).confidence >= sureDarbukaConfidence;
-    if (sureKicks >= minSureKicksBesideDoums)
-        for (auto& item : items)
-            if (voteOf (item).best == Inst::Doum && voteOf (item).second == Inst::Kick)
-                nameWithoutDarbuka (voteOf (item));
-    // Counted before either stroke is renamed: the other stroke's count is the loop's as heard.
-    const int sureTeks = sureOnsets (Inst::Tek), sureDoums = sureOnsets (Inst::Doum);
-    for (const int stroke : { (int) Inst::Tek, (int) Inst::Doum })
-    {
-        const bool isTek = stroke == Inst::Tek;
-        if ((isTek ? sureTeks : sureDoums) >= minDarbukaOnsets && (isTek ? sureDoums : sureTeks) >= minOtherStrokeOnsets)
-            continue;
-        for (auto& item : items)
-            if (voteOf (item).best == stroke)
-                nameWithoutDarbuka (voteOf (item));
-    }
+    return (knn.best == Inst::TomL || knn.best == Inst::TomM) && knn.second == Inst::Doum;
 }
 } // namespace
 
-void nameDarbukaStrokesOnlyInNumbers (std::vector<OnsetFeatures>& onsetFeatures)
+void nameWithoutDarbuka (OnsetFeatures& onset, const KnnClassifier& classifier)
 {
-    nameOnlyInNumbers (onsetFeatures, [] (OnsetFeatures& f) -> KnnResult& { return f.knn; });
+    auto& knn = onset.knn;
+    const int stroke = knn.best;
+    nameWithoutDarbuka (knn);
+    if (knn.best != stroke)
+        return;
+    KnnResult other = classifier.classifyAmong (onset.features, isNotDarbukaStroke);
+    if (! (other.bestScore > 0.0f))
+        return; // no other example could vote: the name stays
+    other.second = stroke;
+    other.secondScore = knn.bestScore;
+    knn = other;
 }
 
-void nameDarbukaStrokesOnlyInNumbers (std::vector<KnnResult>& votes)
+void nameDarbukaStrokesOnlyInNumbers (std::vector<OnsetFeatures>& onsets, const KnnClassifier& classifier)
 {
-    nameOnlyInNumbers (votes, [] (KnnResult& k) -> KnnResult& { return k; });
+    const auto sureOnsets = [&] (int stroke) {
+        int sure = 0;
+        for (const auto& onset : onsets)
+            sure += onset.knn.best == stroke && onset.knn.confidence >= sureDarbukaConfidence;
+        return sure;
+    };
+    const int sureKicks = sureOnsets (Inst::Kick);
+    if (sureKicks >= minSureKicksBesideDoums)
+        for (auto& onset : onsets)
+            if (onset.knn.best == Inst::Doum && onset.knn.second == Inst::Kick)
+                nameWithoutDarbuka (onset, classifier);
+    // Counted before either stroke is renamed: the other stroke's count is the loop's as heard.
+    const int sureTeks = sureOnsets (Inst::Tek), sureDoums = sureOnsets (Inst::Doum);
+    const int doumsReadAsToms = (int) std::count_if (onsets.begin(), onsets.end(),
+                                                     [] (const OnsetFeatures& onset) { return isDoumReadAsATom (onset.knn); });
+    const int doumsHeard = sureDoums + (doumsReadAsToms >= minDarbukaOnsets ? 1 : 0);
+    for (const int stroke : { (int) Inst::Tek, (int) Inst::Doum })
+    {
+        const bool isTek = stroke == Inst::Tek;
+        const int sure = isTek ? sureTeks : sureDoums;
+        if (sure >= minDarbukaOnsets && (isTek ? doumsHeard : sureTeks) >= minOtherStrokeOnsets)
+            continue;
+        for (auto& onset : onsets)
+            if (onset.knn.best == stroke)
+            {
+                if (sure < minDarbukaOnsets)
+                    nameWithoutDarbuka (onset.knn);
+                else
+                    nameWithoutDarbuka (onset, classifier);
+            }
+    }
 }

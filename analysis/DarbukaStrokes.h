@@ -37,6 +37,16 @@ bool isDarbukaStroke (int inst) noexcept;
 // instrument has a share of the vote.
 void nameWithoutDarbuka (KnnResult& knn) noexcept;
 
+// The same for an onset, and where every example that voted for it was a darbuka stroke, the
+// vote of its nearest examples of the other instruments: a hat in a clap's tail that only teks
+// stood near still takes the name it has without the darbuka, with that vote's confidence, and
+// the stroke the runner-up.
+void nameWithoutDarbuka (OnsetFeatures& onset, const KnnClassifier& classifier);
+
+// A doum the k-NN hears as a low or mid tom (the doum its runner-up) at minDarbukaOnsets onsets
+// or more counts as a sure doum beside the teks: a deep darbuka's doum reads as the tom it
+// resembles.
+
 // First, in a loop with minSureKicksBesideDoums sure kicks, every doum whose runner-up is the
 // kick is named without the darbuka. Then every onset named a tek or doum that the loop does not
 // hold (fewer than minDarbukaOnsets sure ones, or fewer than minOtherStrokeOnsets sure ones of the
@@ -53,11 +63,17 @@ void nameWithoutDarbuka (KnnResult& knn) noexcept;
 // Factory round trip: Tek and Doum 255 and 70 -> 205 and 50 times, micro-F .747 unchanged, the
 // real strokes found as often (tek .99, doum .91). Three sure strokes of the other kind did as
 // well on the tuning kits and the held-out ones.
-void nameDarbukaStrokesOnlyInNumbers (std::vector<OnsetFeatures>& onsetFeatures);
-
-// The same for the votes of a stem's onsets, classified one by one (a stem left to the
-// classifier). Measured on the recorded kits' loops as unnamed stems, one file per drum:
-// held-out micro-F 0.690 to 0.718, kick 0.705 to 0.832, flagged 14.0 % to 16.3 %. Asking for
-// the other stroke too: Tek and Doum named in their loops 100 and 20 -> 8 and 0 times, held-out
-// micro-F .725 -> .726, flagged 16.3 % -> 16.7 %.
-void nameDarbukaStrokesOnlyInNumbers (std::vector<KnnResult>& votes);
+// A stroke the loop holds at minDarbukaOnsets sure onsets with no other stroke beside it is
+// named by the other instruments' vote even where only darbuka examples voted for it (a lone
+// stroke, a tek in a glitch groove, keeps its name then): factory round trip, Tek in grooves
+// without a darbuka 37 -> 17 (the 808 kit's hats in its claps' tails read as teks at every
+// clap), teks found .99 as before and named right .92 -> .96, micro-F .858 -> .859; the doums
+// read as toms keep the Deep Doum kit's teks (.85 of them found without). The recorded kits hold
+// no darbuka: held-out micro-F .700 unchanged, tuning kits .711 -> .712. Each kit left out of
+// the training: Tek 52 -> 26, micro-F .848 -> .849.
+// The same rule serves a stem's onsets, classified one by one (a stem left to the classifier).
+// Measured there on the recorded kits' loops as unnamed stems, one file per drum: held-out micro-F
+// 0.690 to 0.718, kick 0.705 to 0.832, flagged 14.0 % to 16.3 %; asking for the other stroke too:
+// Tek and Doum named in their loops 100 and 20 -> 8 and 0 times, micro-F .725 -> .726, flagged
+// 16.3 % -> 16.7 %.
+void nameDarbukaStrokesOnlyInNumbers (std::vector<OnsetFeatures>& onsets, const KnnClassifier& classifier);

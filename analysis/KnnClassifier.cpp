@@ -267,6 +267,11 @@ void KnnClassifier::finalise()
 
 KnnResult KnnClassifier::classify (const FeatureVector& features) const
 {
+    return classifyAmong (features, nullptr);
+}
+
+KnnResult KnnClassifier::classifyAmong (const FeatureVector& features, bool (*mayVote) (int inst)) const
+{
     KnnResult r;
     if (! finalised || examples.empty())
         return r;
@@ -276,7 +281,10 @@ KnnResult KnnClassifier::classify (const FeatureVector& features) const
     std::vector<Neighbour> pairs;
     pairs.reserve (examples.size());
     for (size_t i = 0; i < examples.size(); ++i)
-        pairs.push_back ({ featureDistance (z, examples[i].standardised), (int) i });
+        if (mayVote == nullptr || mayVote (examples[i].label))
+            pairs.push_back ({ featureDistance (z, examples[i].standardised), (int) i });
+    if (pairs.empty())
+        return r;
 
     const auto k = std::min ((size_t) numNeighbours, pairs.size());
     std::partial_sort (pairs.begin(), pairs.begin() + (std::ptrdiff_t) k, pairs.end(), closerThan);

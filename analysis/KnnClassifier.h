@@ -75,6 +75,10 @@ public:
 
     KnnResult classify (const FeatureVector& features) const;
 
+    // The vote of the nearest examples of the instruments `mayVote` accepts, the others left out
+    // of the search (nullptr: every example, as classify).
+    KnnResult classifyAmong (const FeatureVector& features, bool (*mayVote) (int inst)) const;
+
     // Standardised and weighted with the current statistics. A slot that is not finite stays NaN,
     // so every distance to it is NaN: such a hit or example sorts last and never votes.
     FeatureArray standardise (const FeatureVector& features) const noexcept;

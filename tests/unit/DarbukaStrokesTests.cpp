@@ -3,6 +3,7 @@
 #include "GrooveThroughKit.h"
 #include "analysis/KnnClassifier.h"
 #include "LoopOfVotes.h"
+#include "OneSlotFeatureSpace.h"
 #include "model/InstrumentTable.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +13,15 @@
 
 namespace
 {
-// Names the onsets as a loop's and, classified one by one, as a stem's votes: both must give
-// expected (i) at onset i.
+// Names the onsets as a loop's (a stem left to the classifier goes the same way): onset i must be
+// named expected (i). Every vote here has a share of another instrument, so no classifier is
+// asked.
 template <typename Expected>
-void expectNamedInLoopAndStem (std::vector<OnsetFeatures> onsets, Expected expected)
+void expectNamed (std::vector<OnsetFeatures> onsets, Expected expected)
 {
-    std::vector<KnnResult> stemVotes;
-    for (const auto& f : onsets)
-        stemVotes.push_back (f.knn);
-    nameDarbukaStrokesOnlyInNumbers (onsets);
-    nameDarbukaStrokesOnlyInNumbers (stemVotes);
+    nameDarbukaStrokesOnlyInNumbers (onsets, KnnClassifier());
     for (size_t i = 0; i < onsets.size(); ++i)
-    {
         EXPECT_EQ (onsets[i].knn.best, expected (i)) << i;
-        EXPECT_EQ (stemVotes[i].best, expected (i)) << i;
-    }
 }
 } // namespace
 
@@ -62,18 +57,10 @@ TEST (DarbukaStrokes, ALoopHoldsADarbukaStrokeOnlyAtThreeSureOnsets)
     onsets.push_back (votedFor ({ { Inst::Doum, 0.4f }, { Inst::Kick, 0.35f }, { Inst::TomL, 0.25f } }, 0.2f));
     onsets.push_back (votedFor ({ { Inst::Kick, 0.9f }, { Inst::Doum, 0.1f } }, 0.8f));
 
-    std::vector<KnnResult> stemVotes; // a stem's onsets, classified one by one, go the same way
-    for (const auto& f : onsets)
-        stemVotes.push_back (f.knn);
-
-    nameDarbukaStrokesOnlyInNumbers (onsets);
-    nameDarbukaStrokesOnlyInNumbers (stemVotes);
+    nameDarbukaStrokesOnlyInNumbers (onsets, KnnClassifier());
     const std::vector<int> named { Inst::HatC, Inst::HatC, Inst::Clap, Inst::Doum, Inst::Doum, Inst::Doum, Inst::Doum, Inst::Kick };
     for (size_t i = 0; i < onsets.size(); ++i)
-    {
         EXPECT_EQ (onsets[i].knn.best, named[i]) << i;
-        EXPECT_EQ (stemVotes[i].best, named[i]) << i;
-    }
     EXPECT_EQ (onsets[0].knn.second, Inst::Tek);
 }
 
@@ -106,7 +93,7 @@ TEST (DarbukaStrokes, ALoopHoldsADarbukaStrokeOnlyBesideTheOtherOne)
         for (int i = 0; i < c.sureDoums; ++i)
             onsets.push_back (votedFor ({ { Inst::Doum, 0.8f }, { Inst::TomL, 0.2f } }, 0.7f));
         // An unsure Tek goes where the sure ones go.
-        expectNamedInLoopAndStem (onsets, [&c] (size_t i) {
+        expectNamed (onsets, [&c] (size_t i) {
             return (int) i < c.sureTeks + c.unsureTeks ? c.teksAs : c.doumsAs;
         });
     }
@@ -138,7 +125,7 @@ TEST (DarbukaStrokes, ADoumLeaningToTheKickInALoopOfSureKicksIsTheKick)
             onsets.push_back (votedFor ({ { Inst::Doum, 0.6f }, { c.doumRunnerUp, 0.4f } }, 0.5f));
         for (int i = 0; i < c.sureKicks; ++i)
             onsets.push_back (votedFor ({ { Inst::Kick, 0.9f }, { Inst::TomL, 0.1f } }, 0.8f));
-        expectNamedInLoopAndStem (onsets, [&c] (size_t i) { return i < 3 ? c.teksAs : i < 6 ? c.doumsAs : (int) Inst::Kick; });
+        expectNamed (onsets, [&c] (size_t i) { return i < 3 ? c.teksAs : i < 6 ? c.doumsAs : (int) Inst::Kick; });
     }
 }
 
@@ -156,4 +143,60 @@ TEST (DarbukaStrokes, TheSofterKicksOfAKitAreNoDoums)
     };
     EXPECT_EQ (count (Inst::Doum), 0);
     EXPECT_EQ (count (Inst::Kick), 12);
+}
+
+// Teks that only darbuka examples voted for, three of them sure with no doum beside them, are
+// named by the nearest examples of the other instruments: here the hats they lie among. A lone
+// pair of such teks keeps its name, and doums heard as low toms (the doum their runner-up) three
+// times count as the doum beside the teks.
+TEST (DarbukaStrokes, TeksOnlyDarbukaExamplesVotedForTakeTheOtherInstrumentsVote)
+{
+    const KnnClassifier classifier = one_slot::kickSnareHat();
+    struct Case
+    {
+        const char* what;
+        int teks, doumsAsToms;
+        int teksAs;
+    };
+    const Case cases[] = {
+        { "three teks alone", 3, 0, Inst::HatC },
+        { "two teks alone", 2, 0, Inst::Tek },
+        { "three teks beside doums heard as toms", 3, 3, Inst::Tek },
+        { "three teks beside two doums heard as toms", 3, 2, Inst::HatC },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<OnsetFeatures> onsets;
+        for (int i = 0; i < c.teks; ++i)
+        {
+            onsets.push_back (votedFor ({ { Inst::Tek, 1.0f } }, 0.95f));
+            onsets.back().features = one_slot::at (20.5f);
+        }
+        for (int i = 0; i < c.doumsAsToms; ++i)
+            onsets.push_back (votedFor ({ { Inst::TomL, 0.6f }, { Inst::Doum, 0.4f } }, 0.5f));
+        nameDarbukaStrokesOnlyInNumbers (onsets, classifier);
+        for (int i = 0; i < c.teks; ++i)
+        {
+            EXPECT_EQ (onsets[(size_t) i].knn.best, c.teksAs) << i;
+            if (c.teksAs == Inst::HatC)
+            {
+                EXPECT_EQ (onsets[(size_t) i].knn.second, Inst::Tek);
+                EXPECT_GT (onsets[(size_t) i].knn.confidence, 0.5f);
+            }
+        }
+        for (int i = c.teks; i < (int) onsets.size(); ++i)
+            EXPECT_EQ (onsets[(size_t) i].knn.best, Inst::TomL) << i;
+    }
+}
+
+// The Trap groove through the 808 kit has no darbuka, yet the hats in its claps' long tails came
+// back as four sure Teks: only tek examples stood near them. Now none is a Tek.
+TEST (DarbukaStrokes, HatsInTheClapsTailsOfThe808KitAreNoTeks)
+{
+    double beatSec = 0.0;
+    int beats = 0;
+    const auto r = analyseGrooveThroughKit ("Trap Basic", "808 Sub Trap", beatSec, beats);
+    ASSERT_EQ (beats, 16);
+    EXPECT_EQ (std::count_if (r.hits.begin(), r.hits.end(), [] (const Hit& h) { return isDarbukaStroke (h.suggestion); }), 0);
 }

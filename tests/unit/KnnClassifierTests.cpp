@@ -236,6 +236,25 @@ TEST (KnnClassifier, EqualDistancesGoToTheEarlierExample)
     EXPECT_EQ (first.second, Inst::Snare);
 }
 
+// The vote among some instruments searches only their examples: a hit among the kicks, the kicks
+// left out, is named by the snares, the next nearest, and is less sure for lying far from them.
+TEST (KnnClassifier, TheVoteAmongSomeInstrumentsSearchesOnlyTheirExamples)
+{
+    const KnnClassifier c = one_slot::kickSnareHat();
+    const auto all = c.classifyAmong (at (1.0f), nullptr);
+    EXPECT_EQ (all.best, Inst::Kick);
+    EXPECT_FLOAT_EQ (all.confidence, c.classify (at (1.0f)).confidence);
+
+    const auto withoutKicks = c.classifyAmong (at (1.0f), [] (int inst) { return inst != Inst::Kick; });
+    EXPECT_EQ (withoutKicks.best, Inst::Snare);
+    EXPECT_FLOAT_EQ (withoutKicks.score[Inst::Kick], 0.0f);
+    EXPECT_GT (withoutKicks.novelty, all.novelty);
+
+    const auto nothing = c.classifyAmong (at (1.0f), [] (int) { return false; });
+    EXPECT_EQ (nothing.best, Inst::Other);
+    EXPECT_FLOAT_EQ (nothing.bestScore, 0.0f);
+}
+
 TEST (KnnClassifier, UserExampleWeightOnAFinalisedCopy)
 {
     const auto base = build ({ { -1.0f, Inst::Kick, 1.0f }, { 1.0f, Inst::Snare, 1.0f } });
