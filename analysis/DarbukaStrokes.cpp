@@ -6,11 +6,6 @@
 
 bool isDarbukaStroke (int inst) noexcept { return inst == Inst::Tek || inst == Inst::Doum; }
 
-void nameWithoutDarbuka (KnnResult& knn) noexcept
-{
-    nameAmong (knn, [] (int inst) { return ! isDarbukaStroke (inst); });
-}
-
 namespace
 {
 bool isNotDarbukaStroke (int inst) { return ! isDarbukaStroke (inst); }
@@ -21,6 +16,8 @@ bool isDoumReadAsATom (const KnnResult& knn) noexcept
     return (knn.best == Inst::TomL || knn.best == Inst::TomM) && knn.second == Inst::Doum;
 }
 } // namespace
+
+void nameWithoutDarbuka (KnnResult& knn) noexcept { nameAmong (knn, isNotDarbukaStroke); }
 
 void nameWithoutDarbuka (OnsetFeatures& onset, const KnnClassifier& classifier)
 {
