@@ -29,14 +29,14 @@ constexpr int bodyFilterMargin = 4096;
 constexpr float minSnareMidRise = 0.2f;
 // A snare under a cymbal: its body stands out of the loop's cymbal onsets and rises out of the
 // stretch before the stroke.
-constexpr float minBodyShareAboveCymbalsDb = 6.0f;
-constexpr float minBodyRiseDb = 10.0f;
+constexpr float minBodyShareAboveCymbalsDb = 2.0f;
+constexpr float minBodyRiseDb = 8.0f;
 // A snare's body stands well above the band under it; a low tom's fundamental fills that band
 // as fully as the body band (its second partial), and so does whatever thumps under a hat.
-constexpr float maxUnderBodyDb = -9.0f;
-// Over a snare's body the wires' band (2-6 kHz) stands a few dB at most, even with the cymbal's
+constexpr float maxUnderBodyDb = -6.0f;
+// Over a snare's body the wires' band (2-6 kHz) stands some dB at most, even with the cymbal's
 // noise in it; a cymbal alone, or a rim click's faint body under it, leaves that band far louder.
-constexpr float maxWiresOverBodyDb = 8.0f;
+constexpr float maxWiresOverBodyDb = 12.0f;
 
 constexpr float minSnareBodyShareDb = -15.0f;
 constexpr float maxSnareUnderBodyDb = 10.0f;

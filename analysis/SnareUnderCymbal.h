@@ -44,9 +44,9 @@ constexpr float coincidentSnareConfidence = 0.3f;
 // Per onset, the k-NN-scale confidence of a snare sounding under a cymbal, 0 for none. A snare
 // struck with a hat, ride or shaker often leaves the onset to the cymbal, whose noise hides the
 // snare's own. Its body still shows: at an onset led by a high-band instrument whose mid band
-// rises at all, the 150-300 Hz share of the first 46 ms stands at least 6 dB above the median
-// share of the loop's high-band onsets, rises at least 10 dB over the 40 ms before, keeps the
-// 50-150 Hz band 9 dB under it and the wires' band (2-6 kHz) no more than 8 dB over it. Cymbals
+// rises at all, the 150-300 Hz share of the first 46 ms stands at least 2 dB above the median
+// share of the loop's high-band onsets, rises at least 8 dB over the 40 ms before, keeps the
+// 50-150 Hz band 6 dB under it and the wires' band (2-6 kHz) no more than 12 dB over it. Cymbals
 // alone leave the body band nearly empty and the wires' band far louder; the loop's own median
 // keeps a kit whose hats carry body from reading as snares, and the band under the body keeps out
 // a low tom's fundamental (its second partial fills the body band). All 0 with fewer than two
@@ -61,5 +61,12 @@ constexpr float coincidentSnareConfidence = 0.3f;
 // seed 2026. The factory round trip does not change (.804). Taken to the onsets of rims, bongos,
 // cowbells and claves as well, it found more snares there than it named falsely on the tuning
 // kits but not held out.
+// The four bounds were first 6 dB, 10 dB, 9 dB and 8 dB: a ghost stroke struck nearer the rim
+// (its wires 8-12 dB over its body) under a loud hat stayed unfound, and half the recorded
+// loops' snares are ghost strokes. The bounds now were chosen on the tuning kits over the three
+// training seeds (snare .614/.662/.600 -> .626/.679/.618; 0 dB above the median named hats
+// snares, 14 dB of wires found fewer). Held out, seeds 2026/11/12: snare .530/.585/.511 ->
+// .554/.620/.548, micro-F .700/.699/.686 -> .701/.701/.688. The factory round trip does not
+// change (.859; each kit left out of the training .849).
 std::vector<float> findCoincidentSnares (const std::vector<float>& mono, const std::vector<Onset>& onsets,
                                          const std::vector<OnsetFeatures>& features);
