@@ -2,6 +2,7 @@
 
 #include "analysis/BandFilter.h"
 #include "analysis/CutOffCymbal.h"
+#include "analysis/DarbukaStrokes.h"
 #include "analysis/DrumPattern.h"
 #include "analysis/DrumsOverKick.h"
 #include "analysis/HatGrid.h"
@@ -280,11 +281,30 @@ bool hasLowFundamental (int inst) noexcept
            || inst == Inst::Conga || inst == Inst::Doum;
 }
 
+// The k-NN's other choice for an onset whose snare has no body: its runner-up, unless that is a
+// darbuka stroke no onset of the loop leads (the loop's darbuka strokes were renamed: it holds no
+// darbuka), then the next in the vote.
+int otherChoiceThanTheSnare (const KnnResult& knn, const InstrumentSet& leadingInLoop) noexcept
+{
+    if (! isDarbukaStroke (knn.second) || leadingInLoop[(size_t) knn.second])
+        return knn.second;
+    int other = Inst::Other;
+    float otherScore = 0.0f;
+    for (int c = 0; c < numInstruments; ++c)
+        if (isTrainedInst (c) && c != Inst::Snare && ! isDarbukaStroke (c) && knn.score[c] > otherScore)
+        {
+            other = c;
+            otherScore = knn.score[c];
+        }
+    return other;
+}
+
 // Snares without a body: the onset's own class yields to the k-NN's other choice, a stream's
 // hit goes. The snares found under a cymbal were measured so already.
 void dropSnaresWithoutBody (const std::vector<float>& mono, const OnsetAnalysis& onsets,
                             const std::vector<OnsetFeatures>& onsetFeatures, const std::vector<HitJob>& jobs,
-                            std::vector<AnalysisHit>& hits, const std::vector<float>& snareUnder, int numThreads)
+                            std::vector<AnalysisHit>& hits, const std::vector<float>& snareUnder,
+                            const InstrumentSet& leadingInLoop, int numThreads)
 {
     parallelFor ((int) jobs.size(), numThreads, [&] (int index) {
         const size_t j = (size_t) index;
@@ -300,10 +320,11 @@ void dropSnaresWithoutBody (const std::vector<float>& mono, const OnsetAnalysis&
         e.lowDrumInDoubt = hasLowFundamental (own ? of.knn.second : hit.runnerUp);
         if (snareBodyHolds (e))
             return;
-        if (own && isTrainedInst (of.knn.second))
+        const int other = own ? otherChoiceThanTheSnare (of.knn, leadingInLoop) : Inst::Other;
+        if (own && isTrainedInst (other))
         {
-            hit.suggestion = of.knn.second;
-            hit.confidence = calibratedConfidence (0.5f * of.knn.secondScore);
+            hit.suggestion = other;
+            hit.confidence = calibratedConfidence (0.5f * of.knn.score[other]);
             hit.runnerUp = Inst::Snare;
             hit.runnerUpScore = of.knn.bestScore;
             hit.level = measureHitLevel (hit.suggestion, mono, of.startSample);
@@ -607,7 +628,7 @@ std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const O
         }
     });
 
-    dropSnaresWithoutBody (mono, onsets, onsetFeatures, jobs, hits, heard[Inst::Snare], numThreads);
+    dropSnaresWithoutBody (mono, onsets, onsetFeatures, jobs, hits, heard[Inst::Snare], leadingInLoop, numThreads);
     nameCutOffCrash (mono, onsets, onsetFeatures, jobs, hits);
     keepOneHitPerOnset (mono, onsetFeatures, jobs, hits);
     hits.erase (std::remove_if (hits.begin(), hits.end(), [] (const AnalysisHit& h) { return h.suggestion == noHit; }),

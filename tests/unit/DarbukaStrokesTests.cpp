@@ -190,13 +190,30 @@ TEST (DarbukaStrokes, TeksOnlyDarbukaExamplesVotedForTakeTheOtherInstrumentsVote
     }
 }
 
-// The Trap groove through the 808 kit has no darbuka, yet the hats in its claps' long tails came
-// back as four sure Teks: only tek examples stood near them. Now none is a Tek.
-TEST (DarbukaStrokes, HatsInTheClapsTailsOfThe808KitAreNoTeks)
+// Grooves without a darbuka through the factory kits. The Trap groove through the 808 kit: the
+// hats in its claps' long tails came back as four sure Teks, only tek examples stood near them.
+// The UK Garage groove through the Maqsum kit: a clap heard as a tek was renamed a snare, the tek
+// its runner-up, and as the snare showed no body the hit went back to the Tek. A snare without a
+// body now falls back to the next name in the vote where its runner-up is a darbuka stroke the
+// loop does not hold. Measured on the factory round trip: Tek and Doum in grooves without a
+// darbuka 17 and 3 -> 10 and 0 (each kit left out of the training: 26 and 10 -> 19 and 7), micro-F
+// .859 -> .858 (the hits that went back to a stroke take another wrong name there); on the
+// recorded kits (no darbuka) Teks and Doums named 29 -> 19 times, held-out micro-F .701 and the
+// tuning kits' .712 unchanged.
+TEST (DarbukaStrokes, GroovesWithoutADarbukaHaveNoTeksOrDoums)
 {
-    double beatSec = 0.0;
-    int beats = 0;
-    const auto r = analyseGrooveThroughKit ("Trap Basic", "808 Sub Trap", beatSec, beats);
-    ASSERT_EQ (beats, 16);
-    EXPECT_EQ (std::count_if (r.hits.begin(), r.hits.end(), [] (const Hit& h) { return isDarbukaStroke (h.suggestion); }), 0);
+    const std::pair<const char*, const char*> loops[] = {
+        { "Trap Basic", "808 Sub Trap" },
+        { "UK Garage Variation", "Maqsum Darbuka" },
+        { "Dembow Variation", "808 Sub Trap" },
+    };
+    for (const auto& [groove, kit] : loops)
+    {
+        SCOPED_TRACE (std::string (groove) + " through " + kit);
+        double beatSec = 0.0;
+        int beats = 0;
+        const auto r = analyseGrooveThroughKit (groove, kit, beatSec, beats);
+        ASSERT_GT (beats, 0);
+        EXPECT_EQ (std::count_if (r.hits.begin(), r.hits.end(), [] (const Hit& h) { return isDarbukaStroke (h.suggestion); }), 0);
+    }
 }
