@@ -27,9 +27,9 @@ constexpr int bodyWindowBeforeEnd = 256;
 constexpr int bodyFilterMargin = 4096;
 
 constexpr float minSnareMidRise = 0.2f;
-// A snare under a cymbal: its body stands out of the loop's cymbal onsets and rises out of the
-// stretch before the stroke.
-constexpr float minBodyShareAboveCymbalsDb = 2.0f;
+// A snare under a cymbal: its body stands out of the loop's onsets that such strokes lead and rises
+// out of the stretch before the stroke.
+constexpr float minBodyShareAboveTypicalDb = 2.0f;
 constexpr float minBodyRiseDb = 8.0f;
 // A snare's body stands well above the band under it; a low tom's fundamental fills that band
 // as fully as the body band (its second partial), and so does whatever thumps under a hat.
@@ -42,6 +42,13 @@ constexpr float minSnareBodyShareDb = -15.0f;
 constexpr float maxSnareUnderBodyDb = 10.0f;
 constexpr float minSnareBodyRiseDb = 3.0f;
 constexpr float minSnareWiresDb = -14.0f;
+
+// The strokes a snare struck with them leaves its onset to: the cymbals (the high band's
+// instruments), a rim click and a bongo.
+bool mayLeadASnare (int inst) noexcept
+{
+    return getLevelBandKind (inst) == LevelBandKind::high || inst == Inst::Rim || inst == Inst::Bongo;
+}
 } // namespace
 
 SnareBody measureSnareBody (const std::vector<float>& mono, int start)
@@ -111,30 +118,27 @@ std::vector<float> findCoincidentSnares (const std::vector<float>& mono, const s
 {
     const size_t n = std::min (onsets.size(), features.size());
     std::vector<float> snareConfidence (features.size(), 0.0f);
-    std::vector<size_t> cymbalOnsets;
+    std::vector<size_t> leadingOnsets;
     for (size_t i = 0; i < n; ++i)
-    {
-        const int best = features[i].knn.best;
-        if (getLevelBandKind (best) == LevelBandKind::high)
-            cymbalOnsets.push_back (i);
-    }
-    if (cymbalOnsets.size() < 2)
+        if (mayLeadASnare (features[i].knn.best))
+            leadingOnsets.push_back (i);
+    if (leadingOnsets.size() < 2)
         return snareConfidence;
 
     std::vector<SnareBody> bodies;
-    bodies.reserve (cymbalOnsets.size());
+    bodies.reserve (leadingOnsets.size());
     std::vector<float> shares;
-    for (size_t i : cymbalOnsets)
+    for (size_t i : leadingOnsets)
     {
         bodies.push_back (measureSnareBody (mono, features[i].startSample));
         shares.push_back (bodies.back().shareDb);
     }
     const float typicalShare = quantile (std::move (shares), 0.5f);
-    for (size_t j = 0; j < cymbalOnsets.size(); ++j)
+    for (size_t j = 0; j < leadingOnsets.size(); ++j)
     {
-        const size_t i = cymbalOnsets[j];
+        const size_t i = leadingOnsets[j];
         const float mid = onsets[i].bandStrength[1];
-        if (std::isfinite (mid) && mid > 0.0f && bodies[j].shareDb >= typicalShare + minBodyShareAboveCymbalsDb
+        if (std::isfinite (mid) && mid > 0.0f && bodies[j].shareDb >= typicalShare + minBodyShareAboveTypicalDb
             && bodies[j].riseDb >= minBodyRiseDb && bodies[j].underDb <= maxUnderBodyDb
             && bodies[j].wiresDb <= maxWiresOverBodyDb)
             snareConfidence[i] = coincidentSnareConfidence;

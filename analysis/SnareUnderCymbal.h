@@ -1,8 +1,8 @@
 #pragma once
 
 // A snare's body (150-300 Hz) and the wires' rattle over it: a snare struck with a hat, ride or
-// shaker, whose onset the cymbal leads, is found by them, and every hit named a snare must show
-// them.
+// shaker (or a rim click or bongo), whose onset the other stroke leads, is found by them, and every
+// hit named a snare must show them.
 
 #include "analysis/AnalysisTypes.h"
 #include "analysis/OnsetDetection.h"
@@ -41,16 +41,17 @@ bool snareBodyHolds (const SnareBodyEvidence& evidence) noexcept;
 // the body alone.
 constexpr float coincidentSnareConfidence = 0.3f;
 
-// Per onset, the k-NN-scale confidence of a snare sounding under a cymbal, 0 for none. A snare
-// struck with a hat, ride or shaker often leaves the onset to the cymbal, whose noise hides the
-// snare's own. Its body still shows: at an onset led by a high-band instrument whose mid band
-// rises at all, the 150-300 Hz share of the first 46 ms stands at least 2 dB above the median
-// share of the loop's high-band onsets, rises at least 8 dB over the 40 ms before, keeps the
-// 50-150 Hz band 6 dB under it and the wires' band (2-6 kHz) no more than 12 dB over it. Cymbals
-// alone leave the body band nearly empty and the wires' band far louder; the loop's own median
-// keeps a kit whose hats carry body from reading as snares, and the band under the body keeps out
-// a low tom's fundamental (its second partial fills the body band). All 0 with fewer than two
-// high-band onsets.
+// Per onset, the k-NN-scale confidence of a snare sounding under a cymbal, a rim click or a bongo,
+// 0 for none. A snare struck with a hat, ride or shaker often leaves the onset to the cymbal, whose
+// noise hides the snare's own, and a soft one struck with a rim click or a bongo leaves it to their
+// sharper attack. Its body still shows: at an onset led by a high-band instrument, a rim click or a
+// bongo whose mid band rises at all, the 150-300 Hz share of the first 46 ms stands at least 2 dB
+// above the median share of the loop's onsets those lead, rises at least 8 dB over the 40 ms
+// before, keeps the 50-150 Hz band 6 dB under it and the wires' band (2-6 kHz) no more than 12 dB
+// over it. Cymbals alone leave the body band nearly empty and the wires' band far louder; the
+// loop's own median keeps a kit whose hats carry body from reading as snares, and the band under
+// the body keeps out a low tom's fundamental (its second partial fills the body band). All 0 with
+// fewer than two such onsets.
 // The wires' band took the place of a share of at least -12 dB of the whole onset, which a ghost
 // stroke under a loud hat never reaches (its body lies 20-30 dB under the hat). Chosen on the
 // tuning kits (MuseScore, freepats) from the body measured at every cymbal onset of their loops:
@@ -59,8 +60,8 @@ constexpr float coincidentSnareConfidence = 0.3f;
 // recorded kits no rule was tuned on, training seeds 2026/11/12: snare .514/.565/.501 ->
 // .532/.584/.515, micro-F .679/.675/.663 -> .680/.676/.663; tuning kits' snare .593 -> .617 on
 // seed 2026. The factory round trip does not change (.804). Taken to the onsets of rims, bongos,
-// cowbells and claves as well, it found more snares there than it named falsely on the tuning
-// kits but not held out.
+// cowbells and claves as well, with the first bounds below, it found more snares there than it
+// named falsely on the tuning kits but not held out.
 // The four bounds were first 6 dB, 10 dB, 9 dB and 8 dB: a ghost stroke struck nearer the rim
 // (its wires 8-12 dB over its body) under a loud hat stayed unfound, and half the recorded
 // loops' snares are ghost strokes. The bounds now were chosen on the tuning kits over the three
@@ -68,5 +69,12 @@ constexpr float coincidentSnareConfidence = 0.3f;
 // snares, 14 dB of wires found fewer). Held out, seeds 2026/11/12: snare .530/.585/.511 ->
 // .554/.620/.548, micro-F .700/.699/.686 -> .701/.701/.688. The factory round trip does not
 // change (.859; each kit left out of the training .849).
+// With those bounds the onsets of rim clicks and bongos were taken in as well (of the snares missed
+// at onsets no cymbal leads, most lay at a rim click's, a bongo's or a clave's), chosen on the tuning kits
+// over the three seeds: snare .626/.680/.618 -> .648/.689/.643, micro-F .712/.705/.693 ->
+// .714/.705/.694 (rim clicks alone .642/.686/.644; claves too .653/.687/.642; cowbells cost).
+// Held out: snare .554/.620/.548 -> .574/.618/.569, micro-F .701/.701/.688 -> .703/.701/.690,
+// flagged 14.9 % -> 14.6 %. Factory round trip: micro-F .858 unchanged, snare precision .96 ->
+// .94; each kit left out of the training .849 unchanged.
 std::vector<float> findCoincidentSnares (const std::vector<float>& mono, const std::vector<Onset>& onsets,
                                          const std::vector<OnsetFeatures>& features);

@@ -20,7 +20,8 @@ namespace
 // under a hat (a 100 Hz fundamental with a partial at 200 Hz, and the mid-band rise), 'k' a kick
 // (a 60 Hz tone, no cymbal at all), 'c' a conga (the 200 Hz body alone, no noise over it), 'x' a
 // snare struck with a kick, 'u' a low tom struck hard (a loud 100 Hz fundamental under the body
-// and a burst of broad noise), '.' an onset named a hat over silence.
+// and a burst of broad noise), '.' an onset named a hat over silence; 'R' and 'C' sound as 's' and
+// 'r' and are named a rim click.
 struct SnareFixture
 {
     std::vector<float> mono;
@@ -37,7 +38,9 @@ SnareFixture makeSnareFixture (const std::string& loop, float snareMidRise = 0.6
     std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
     for (size_t i = 0; i < loop.size(); ++i)
     {
-        const char c = loop[i];
+        // A rim click's onset: 'R' sounds as 's', 'C' as 'r', the k-NN names both a rim click.
+        const bool rimClick = loop[i] == 'R' || loop[i] == 'C';
+        const char c = loop[i] == 'R' ? 's' : loop[i] == 'C' ? 'r' : loop[i];
         const int start = step / 2 + (int) i * step;
         float previous = 0.0f, previousDiff = 0.0f;
         for (int k = 0; k < 4410; ++k)
@@ -76,7 +79,7 @@ SnareFixture makeSnareFixture (const std::string& loop, float snareMidRise = 0.6
         o.bandStrength[2] = c == 'k' ? 0.0f : 1.0f;
         f.onsets.push_back (o);
         OnsetFeatures of;
-        of.knn.best = c == 'k' ? Inst::Kick : Inst::HatC;
+        of.knn.best = c == 'k' ? Inst::Kick : rimClick ? Inst::Rim : Inst::HatC;
         of.knn.confidence = 0.5f;
         of.startSample = start;
         f.features.push_back (of);
@@ -104,7 +107,8 @@ std::string snaresIn (const std::string& loop, float snareMidRise = 0.6f)
 // FluidR3 and TimGM6mb kits), the analysis without this rule: snare F .484 -> .472, micro-F
 // unchanged. Since a ghost stroke under a loud hat is found too (the wires' band against the
 // body in place of the body's share of the whole onset): snare .514 -> .532; since a ghost near the
-// rim, its wires up to 12 dB over its body, is found too: .530 -> .554.
+// rim, its wires up to 12 dB over its body, is found too: .530 -> .554; since the onsets of rim
+// clicks and bongos are searched too: .554 -> .574.
 TEST (SnareUnderCymbal, ASnareUnderACymbalIsFoundByItsBody)
 {
     struct Case
@@ -121,6 +125,8 @@ TEST (SnareUnderCymbal, ASnareUnderACymbalIsFoundByItsBody)
         { "a body with no mid-band rise", "hhshhhsh", 0.0f, "00000000" },
         { "a ghost stroke under a hat", "hhghhhsh", 0.6f, "00100010" },
         { "a ghost stroke near the rim under a hat", "hhwhhhsh", 0.6f, "00100010" },
+        { "a snare whose onset the k-NN gave to a rim click", "hhRhhhsh", 0.6f, "00100010" },
+        { "a rim click's faint body", "hhChhhsh", 0.6f, "00000010" },
         { "a click's faint body, though none of the hats has any", "hhrhhhsh", 0.6f, "00000010" },
         { "a low tom's partial in the body band, its fundamental under it", "hhthhhsh", 0.6f, "00000010" },
         { "kicks are no cymbal", "khkhkhkh", 0.6f, "00000000" },
