@@ -44,10 +44,11 @@ constexpr float minSnareBodyRiseDb = 3.0f;
 constexpr float minSnareWiresDb = -14.0f;
 
 // The strokes a snare struck with them leaves its onset to: the cymbals (the high band's
-// instruments), a rim click and a bongo.
+// instruments), a rim click, a bongo and a clap.
 bool mayLeadASnare (int inst) noexcept
 {
-    return getLevelBandKind (inst) == LevelBandKind::high || inst == Inst::Rim || inst == Inst::Bongo;
+    return getLevelBandKind (inst) == LevelBandKind::high || inst == Inst::Rim || inst == Inst::Bongo
+           || inst == Inst::Clap;
 }
 } // namespace
 

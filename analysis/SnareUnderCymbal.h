@@ -1,8 +1,8 @@
 #pragma once
 
 // A snare's body (150-300 Hz) and the wires' rattle over it: a snare struck with a hat, ride or
-// shaker (or a rim click or bongo), whose onset the other stroke leads, is found by them, and every
-// hit named a snare must show them.
+// shaker (or a rim click, bongo or clap), whose onset the other stroke leads, is found by them, and
+// every hit named a snare must show them.
 
 #include "analysis/AnalysisTypes.h"
 #include "analysis/OnsetDetection.h"
@@ -41,17 +41,17 @@ bool snareBodyHolds (const SnareBodyEvidence& evidence) noexcept;
 // the body alone.
 constexpr float coincidentSnareConfidence = 0.3f;
 
-// Per onset, the k-NN-scale confidence of a snare sounding under a cymbal, a rim click or a bongo,
-// 0 for none. A snare struck with a hat, ride or shaker often leaves the onset to the cymbal, whose
-// noise hides the snare's own, and a soft one struck with a rim click or a bongo leaves it to their
-// sharper attack. Its body still shows: at an onset led by a high-band instrument, a rim click or a
-// bongo whose mid band rises at all, the 150-300 Hz share of the first 46 ms stands at least 2 dB
-// above the median share of the loop's onsets those lead, rises at least 8 dB over the 40 ms
-// before, keeps the 50-150 Hz band 6 dB under it and the wires' band (2-6 kHz) no more than 12 dB
-// over it. Cymbals alone leave the body band nearly empty and the wires' band far louder; the
-// loop's own median keeps a kit whose hats carry body from reading as snares, and the band under
-// the body keeps out a low tom's fundamental (its second partial fills the body band). All 0 with
-// fewer than two such onsets.
+// Per onset, the k-NN-scale confidence of a snare sounding under a cymbal, a rim click, a bongo or a
+// clap, 0 for none. A snare struck with a hat, ride or shaker often leaves the onset to the cymbal,
+// whose noise hides the snare's own, and one struck with a rim click, a bongo or a clap leaves it
+// to their sharper attack. Its body still shows: at an onset led by a high-band instrument, a rim
+// click, a bongo or a clap whose mid band rises at all, the 150-300 Hz share of the first 46 ms
+// stands at least 2 dB above the median share of the loop's onsets those lead, rises at least 8 dB
+// over the 40 ms before, keeps the 50-150 Hz band 6 dB under it and the wires' band (2-6 kHz) no
+// more than 12 dB over it. Cymbals alone leave the body band nearly empty and the wires' band far
+// louder; the loop's own median keeps a kit whose hats carry body from reading as snares, and the
+// band under the body keeps out a low tom's fundamental (its second partial fills the body band).
+// All 0 with fewer than two such onsets.
 // The wires' band took the place of a share of at least -12 dB of the whole onset, which a ghost
 // stroke under a loud hat never reaches (its body lies 20-30 dB under the hat). Chosen on the
 // tuning kits (MuseScore, freepats) from the body measured at every cymbal onset of their loops:
@@ -75,6 +75,10 @@ constexpr float coincidentSnareConfidence = 0.3f;
 // .714/.705/.694 (rim clicks alone .642/.686/.644; claves too .653/.687/.642; cowbells cost).
 // Held out: snare .554/.620/.548 -> .574/.618/.569, micro-F .701/.701/.688 -> .703/.701/.690,
 // flagged 14.9 % -> 14.6 %. Factory round trip: micro-F .858 unchanged, snare precision .96 ->
-// .94; each kit left out of the training .849 unchanged.
+// .94; each kit left out of the training .849 unchanged. Then the claps' onsets (a snare layered
+// with a clap), on the tuning kits: snare .648/.689/.643 -> .665/.686/.648, micro-F .714/.705/.694
+// -> .715/.705/.694 (congas' onsets cost: .643 and .713 on seed 2026; high toms' gained .003 of
+// snare and no micro-F). Held out: snare .574/.618/.569 -> .589/.615/.589, micro-F
+// .703/.701/.690 -> .704/.701/.691. Factory round trip: micro-F .858, snare precision .93.
 std::vector<float> findCoincidentSnares (const std::vector<float>& mono, const std::vector<Onset>& onsets,
                                          const std::vector<OnsetFeatures>& features);

@@ -21,7 +21,7 @@ namespace
 // (a 60 Hz tone, no cymbal at all), 'c' a conga (the 200 Hz body alone, no noise over it), 'x' a
 // snare struck with a kick, 'u' a low tom struck hard (a loud 100 Hz fundamental under the body
 // and a burst of broad noise), '.' an onset named a hat over silence; 'R' and 'C' sound as 's' and
-// 'r' and are named a rim click.
+// 'r' and are named a rim click, 'P' sounds as 's' and is named a clap.
 struct SnareFixture
 {
     std::vector<float> mono;
@@ -38,9 +38,10 @@ SnareFixture makeSnareFixture (const std::string& loop, float snareMidRise = 0.6
     std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
     for (size_t i = 0; i < loop.size(); ++i)
     {
-        // A rim click's onset: 'R' sounds as 's', 'C' as 'r', the k-NN names both a rim click.
+        // 'R' and 'P' sound as 's', 'C' as 'r'; the k-NN names 'R' and 'C' a rim click, 'P' a clap.
         const bool rimClick = loop[i] == 'R' || loop[i] == 'C';
-        const char c = loop[i] == 'R' ? 's' : loop[i] == 'C' ? 'r' : loop[i];
+        const bool clap = loop[i] == 'P';
+        const char c = loop[i] == 'R' || clap ? 's' : loop[i] == 'C' ? 'r' : loop[i];
         const int start = step / 2 + (int) i * step;
         float previous = 0.0f, previousDiff = 0.0f;
         for (int k = 0; k < 4410; ++k)
@@ -79,7 +80,7 @@ SnareFixture makeSnareFixture (const std::string& loop, float snareMidRise = 0.6
         o.bandStrength[2] = c == 'k' ? 0.0f : 1.0f;
         f.onsets.push_back (o);
         OnsetFeatures of;
-        of.knn.best = c == 'k' ? Inst::Kick : rimClick ? Inst::Rim : Inst::HatC;
+        of.knn.best = c == 'k' ? Inst::Kick : rimClick ? Inst::Rim : clap ? Inst::Clap : Inst::HatC;
         of.knn.confidence = 0.5f;
         of.startSample = start;
         f.features.push_back (of);
@@ -108,7 +109,7 @@ std::string snaresIn (const std::string& loop, float snareMidRise = 0.6f)
 // unchanged. Since a ghost stroke under a loud hat is found too (the wires' band against the
 // body in place of the body's share of the whole onset): snare .514 -> .532; since a ghost near the
 // rim, its wires up to 12 dB over its body, is found too: .530 -> .554; since the onsets of rim
-// clicks and bongos are searched too: .554 -> .574.
+// clicks and bongos are searched too: .554 -> .574; and the claps' onsets: .574 -> .589.
 TEST (SnareUnderCymbal, ASnareUnderACymbalIsFoundByItsBody)
 {
     struct Case
@@ -127,6 +128,7 @@ TEST (SnareUnderCymbal, ASnareUnderACymbalIsFoundByItsBody)
         { "a ghost stroke near the rim under a hat", "hhwhhhsh", 0.6f, "00100010" },
         { "a snare whose onset the k-NN gave to a rim click", "hhRhhhsh", 0.6f, "00100010" },
         { "a rim click's faint body", "hhChhhsh", 0.6f, "00000010" },
+        { "a snare whose onset the k-NN gave to a clap", "hhPhhhsh", 0.6f, "00100010" },
         { "a click's faint body, though none of the hats has any", "hhrhhhsh", 0.6f, "00000010" },
         { "a low tom's partial in the body band, its fundamental under it", "hhthhhsh", 0.6f, "00000010" },
         { "kicks are no cymbal", "khkhkhkh", 0.6f, "00000000" },
