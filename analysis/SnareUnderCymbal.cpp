@@ -38,10 +38,10 @@ constexpr float maxUnderBodyDb = -6.0f;
 // noise in it; a cymbal alone, or a rim click's faint body under it, leaves that band far louder.
 constexpr float maxWiresOverBodyDb = 12.0f;
 
-constexpr float minSnareBodyShareDb = -15.0f;
+constexpr float minSnareBodyShareDb = -12.0f;
 constexpr float maxSnareUnderBodyDb = 10.0f;
 constexpr float minSnareBodyRiseDb = 3.0f;
-constexpr float minSnareWiresDb = -14.0f;
+constexpr float minSnareWiresDb = -18.0f;
 
 // The strokes a snare struck with them leaves its onset to: the cymbals (the high band's
 // instruments), a rim click, a bongo and a clap.

@@ -31,10 +31,16 @@ struct SnareBodyEvidence
 
 // Whether a snare hit shows the body and wires every snare has. A stroke that raises neither the
 // mid band (0.2) nor the body (3 dB) is the tail of another sound; a 2-6 kHz band more than
-// 14 dB under the body is a conga's or tom's skin with no wires under it; a body under -15 dB of
+// 18 dB under the body is a conga's or tom's skin with no wires under it; a body under -12 dB of
 // what sounds above 150 Hz (a kick under the snare does not count against it) is a hat's or
 // shaker's rustle; and, where the k-NN also weighed a low drum, a 50-150 Hz band more than 10 dB
 // above the body is that drum's fundamental (a fat snare puts up to about 7 dB there).
+// The wires' and the body's bounds were first 14 dB and -15 dB: a dark snare (its wires 14-18 dB
+// under its body) lost its hits, and rustles with a body 12-15 dB under the rest kept theirs.
+// Chosen on the tuning kits over the three training seeds: snare .665/.686/.648 ->
+// .699/.715/.674, micro-F .715/.705/.694 -> .718/.707/.696 (wires 16, 20 or 22 dB and body -11 or
+// -13 dB did a little less; -18 dB alone .689/.713/.673). Held out: snare .589/.615/.589 ->
+// .607/.630/.609, micro-F .704/.701/.691 -> .705/.702/.692. Factory round trip unchanged (.858).
 bool snareBodyHolds (const SnareBodyEvidence& evidence) noexcept;
 
 // The confidence of a snare found under a cymbal: just above the default flag, as it rests on

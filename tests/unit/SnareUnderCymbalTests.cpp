@@ -16,9 +16,10 @@ namespace
 // 200 Hz), 'b' a hat with body (a 200 Hz tone under it), 's' a snare under a hat (the body, the
 // wires' broad noise and a mid-band rise), 'g' a ghost stroke (that snare 20 dB down) under a hat,
 // 'w' a ghost stroke near the rim (its wires 10 dB over its body) under a hat, 'r' a click under a
-// hat (a mid-band rise, a trace of body 38 dB under a snare's), 't' a low tom
-// under a hat (a 100 Hz fundamental with a partial at 200 Hz, and the mid-band rise), 'k' a kick
-// (a 60 Hz tone, no cymbal at all), 'c' a conga (the 200 Hz body alone, no noise over it), 'x' a
+// hat (a mid-band rise, a trace of body 38 dB under a snare's), 't' a low tom under a hat (a
+// 100 Hz fundamental with a partial at 200 Hz, and the mid-band rise), 'k' a kick (a 60 Hz tone,
+// no cymbal at all), 'c' a conga (the 200 Hz body alone, no noise over it), 'd' a dark snare alone
+// (its wires 16 dB under its body), 'x' a
 // snare struck with a kick, 'u' a low tom struck hard (a loud 100 Hz fundamental under the body
 // and a burst of broad noise), '.' an onset named a hat over silence; 'R' and 'C' sound as 's' and
 // 'r' and are named a rim click, 'P' sounds as 's' and is named a clap.
@@ -52,17 +53,19 @@ SnareFixture makeSnareFixture (const std::string& loop, float snareMidRise = 0.6
             previous = white;
             if (c == '.')
                 break;
-            float v = c == 'k' || c == 'c' ? 0.0f : 0.3f * (diff - previousDiff) * std::exp (-t / 0.03f);
+            float v = c == 'k' || c == 'c' || c == 'd' ? 0.0f : 0.3f * (diff - previousDiff) * std::exp (-t / 0.03f);
             previousDiff = diff;
             if (c == 'r')
                 v += 0.005f * std::sin (2.0f * 3.14159265f * 200.0f * t) * std::exp (-t / 0.08f);
             if (c == 's' || c == 'x')
                 v += 0.4f * white * std::exp (-t / 0.06f); // the wires
+            if (c == 'd')
+                v += 0.18f * white * std::exp (-t / 0.06f); // a dark snare's wires
             if (c == 'g' || c == 'w')
                 v += 0.1f * (0.4f * white * std::exp (-t / 0.06f) + (c == 'g' ? 0.4f : 0.075f) * std::sin (2.0f * 3.14159265f * 200.0f * t) * std::exp (-t / 0.08f));
             if (c == 'u')
                 v += 0.8f * white * std::exp (-t / 0.04f); // a hard stick's attack
-            if (c == 's' || c == 'b' || c == 't' || c == 'c' || c == 'x' || c == 'u')
+            if (c == 's' || c == 'b' || c == 't' || c == 'c' || c == 'x' || c == 'u' || c == 'd')
                 v += 0.4f * std::sin (2.0f * 3.14159265f * 200.0f * t) * std::exp (-t / 0.08f);
             if (c == 't')
                 v += 0.5f * std::sin (2.0f * 3.14159265f * 100.0f * t) * std::exp (-t / 0.15f);
@@ -149,10 +152,11 @@ TEST (SnareUnderCymbal, ASnareUnderACymbalIsFoundByItsBody)
 // raises neither the mid band nor the body is the tail of another sound.
 // Measured on the recorded kits no rule was tuned on (recorded_drum_eval, held-out mean over the
 // FluidR3 and TimGM6mb kits), the analysis without this rule: micro-F .615 -> .612, snare F
-// .484 -> .454.
+// .484 -> .454. Since a dark snare's wires may lie 18 dB under its body and a rustle's body
+// 12 dB under the rest is none: snare .589 -> .607.
 TEST (SnareUnderCymbal, EverySnareShowsItsBody)
 {
-    const std::string loop = "shcxu";
+    const std::string loop = "shcxud";
     const auto f = makeSnareFixture (loop);
     const int tail = 1323; // 30 ms into the snare
     struct Case
@@ -169,6 +173,7 @@ TEST (SnareUnderCymbal, EverySnareShowsItsBody)
         { "a snare whose mid band did not rise", 's', 0, 0.0f, true, true },
         { "a hat", 'h', 0, 0.0f, false, false },
         { "a conga: a body and no wires", 'c', 0, 0.5f, true, false },
+        { "a dark snare: its wires far under its body", 'd', 0, 0.6f, false, true },
         { "a snare struck with a kick", 'x', 0, 0.6f, false, true },
         { "a low tom struck hard, weighed against the snare", 'u', 0, 0.5f, true, false },
         { "the same sound where the k-NN weighed no low drum", 'u', 0, 0.5f, false, true },
