@@ -288,15 +288,9 @@ int otherChoiceThanTheSnare (const KnnResult& knn, const InstrumentSet& leadingI
 {
     if (! isDarbukaStroke (knn.second) || leadingInLoop[(size_t) knn.second])
         return knn.second;
-    int other = Inst::Other;
-    float otherScore = 0.0f;
-    for (int c = 0; c < numInstruments; ++c)
-        if (isTrainedInst (c) && c != Inst::Snare && ! isDarbukaStroke (c) && knn.score[c] > otherScore)
-        {
-            other = c;
-            otherScore = knn.score[c];
-        }
-    return other;
+    KnnResult without = knn;
+    nameAmong (without, [] (int inst) { return inst != Inst::Snare && ! isDarbukaStroke (inst); });
+    return without.best == Inst::Snare ? Inst::Other : without.best;
 }
 
 // Snares without a body: the onset's own class yields to the k-NN's other choice, a stream's
