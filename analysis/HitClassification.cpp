@@ -293,28 +293,72 @@ int otherChoiceThanTheSnare (const KnnResult& knn, const InstrumentSet& leadingI
     return without.best == Inst::Snare ? Inst::Other : without.best;
 }
 
-// Snares without a body: the onset's own class yields to the k-NN's other choice, a stream's
-// hit goes. The snares found under a cymbal were measured so already.
+// The tom the k-NN's vote weighs most, or Other where it weighs none.
+int tomInTheVote (const KnnResult& knn) noexcept
+{
+    KnnResult toms = knn;
+    nameAmong (toms, [] (int inst) { return inst == Inst::TomL || inst == Inst::TomM || inst == Inst::TomH; });
+    return toms.best == Inst::TomL || toms.best == Inst::TomM || toms.best == Inst::TomH ? toms.best : Inst::Other;
+}
+
+// The band under the body of the loop's clearest snare (isALowDrumsStroke): the least among its
+// snares found under a cymbal and its hits named a snare that show their body; +inf for none.
+float loopSnareUnderDb (const std::vector<float>& mono, const std::vector<OnsetFeatures>& onsetFeatures, const std::vector<HitJob>& jobs,
+                        const std::vector<AnalysisHit>& hits, const std::vector<float>& snareUnder,
+                        const std::vector<SnareBodyEvidence>& evidence)
+{
+    float least = std::numeric_limits<float>::infinity();
+    for (size_t j = 0; j < jobs.size(); ++j)
+    {
+        if (hits[j].suggestion != Inst::Snare)
+            continue;
+        const int i = jobs[j].onset;
+        if (snareUnder[(size_t) i] > 0.0f)
+            least = std::min (least, measureSnareBody (mono, onsetFeatures[(size_t) i].startSample).underDb);
+        else if (snareBodyHolds (evidence[j]))
+            least = std::min (least, evidence[j].body.underDb);
+    }
+    return least;
+}
+
+// Snares without a body, and low drums' strokes named a snare: the onset's own class yields to the
+// k-NN's other choice (for a low drum, the tom its vote weighs most), a stream's hit goes. The
+// snares found under a cymbal were measured so already.
 void dropSnaresWithoutBody (const std::vector<float>& mono, const OnsetAnalysis& onsets,
                             const std::vector<OnsetFeatures>& onsetFeatures, const std::vector<HitJob>& jobs,
                             std::vector<AnalysisHit>& hits, const std::vector<float>& snareUnder,
                             const InstrumentSet& leadingInLoop, int numThreads)
 {
+    const auto measured = [&] (size_t j) {
+        return hits[j].suggestion == Inst::Snare && ! (snareUnder[(size_t) jobs[j].onset] > 0.0f);
+    };
+    std::vector<SnareBodyEvidence> evidence (jobs.size());
     parallelFor ((int) jobs.size(), numThreads, [&] (int index) {
         const size_t j = (size_t) index;
-        auto& hit = hits[j];
-        const int i = jobs[j].onset;
-        if (hit.suggestion != Inst::Snare || snareUnder[(size_t) i] > 0.0f)
+        if (! measured (j))
             return;
+        const int i = jobs[j].onset;
         const auto& of = onsetFeatures[(size_t) i];
-        const bool own = jobs[j].inst == of.knn.best;
-        SnareBodyEvidence e;
+        auto& e = evidence[j];
         e.body = measureSnareBody (mono, of.startSample);
         e.midRise = onsets.onsets[(size_t) i].bandStrength[1];
-        e.lowDrumInDoubt = hasLowFundamental (own ? of.knn.second : hit.runnerUp);
-        if (snareBodyHolds (e))
+        e.lowDrumInDoubt = hasLowFundamental (jobs[j].inst == of.knn.best ? of.knn.second : hits[j].runnerUp);
+    });
+    const float loopSnare = loopSnareUnderDb (mono, onsetFeatures, jobs, hits, snareUnder, evidence);
+
+    parallelFor ((int) jobs.size(), numThreads, [&] (int index) {
+        const size_t j = (size_t) index;
+        if (! measured (j))
             return;
-        const int other = own ? otherChoiceThanTheSnare (of.knn, leadingInLoop) : Inst::Other;
+        auto& hit = hits[j];
+        const auto& of = onsetFeatures[(size_t) jobs[j].onset];
+        const bool own = jobs[j].inst == of.knn.best;
+        const bool lowDrum = isALowDrumsStroke (evidence[j].body.underDb, loopSnare);
+        if (! lowDrum && snareBodyHolds (evidence[j]))
+            return;
+        int other = own ? otherChoiceThanTheSnare (of.knn, leadingInLoop) : Inst::Other;
+        if (own && lowDrum && tomInTheVote (of.knn) != Inst::Other)
+            other = tomInTheVote (of.knn);
         if (own && isTrainedInst (other))
         {
             hit.suggestion = other;

@@ -72,13 +72,14 @@ float levelToVelocity (float referenceLevel, float level, float rangeDb) noexcep
 
 // "Classifying": the working hits of every onset, in onset order. Templates add hits only for
 // the drums templateAddsHits allows; a template's hit whose stream no neighbour of its class
-// resembles is dropped, every snare must show its body and wires (snareBodyHolds), a hat under a
-// low drum joins its onset (HatUnderLowDrum.h), so does a snare under a cymbal
-// (SnareUnderCymbal.h) and the loop's hat or shaker pattern where it runs through an onset (DrumPattern.h),
-// a clap or hat heard over a kick joins it (DrumsOverKick.h), so does a ride whose wash outlasts
-// a closed hat (RideUnderHat.h), the last onset cut off by the end while its high band builds up
-// is a crash (CutOffCymbal.h), and every onset keeps at least one hit. Streams of instruments
-// that end up with a hit move into the result; the others are released.
+// resembles is dropped, every snare must show its body and wires (snareBodyHolds), a low drum's
+// stroke named a snare becomes a tom (isALowDrumsStroke), a hat under a low drum joins its onset
+// (HatUnderLowDrum.h), so does a snare under a cymbal (SnareUnderCymbal.h) and the loop's hat or
+// shaker pattern where it runs through an onset (DrumPattern.h), a clap or hat heard over a kick
+// joins it (DrumsOverKick.h), so does a ride whose wash outlasts a closed hat (RideUnderHat.h),
+// the last onset cut off by the end while its high band builds up is a crash (CutOffCymbal.h), and
+// every onset keeps at least one hit. Streams of instruments that end up with a hit move into the
+// result; the others are released.
 std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const OnsetAnalysis& onsets,
                                          const std::vector<OnsetFeatures>& onsetFeatures,
                                          const KnnClassifier& classifier, TemplateSeparation& separation,

@@ -114,6 +114,11 @@ bool snareBodyHolds (const SnareBodyEvidence& e) noexcept
     return ! (e.lowDrumInDoubt && b.underDb > maxSnareUnderBodyDb);
 }
 
+bool isALowDrumsStroke (float underDb, float loopSnareUnderDb) noexcept
+{
+    return underDb > lowDrumUnderBodyDb && underDb > loopSnareUnderDb + lowDrumOverLoopSnareDb;
+}
+
 std::vector<float> findCoincidentSnares (const std::vector<float>& mono, const std::vector<Onset>& onsets,
                                          const std::vector<OnsetFeatures>& features)
 {

@@ -195,6 +195,39 @@ TEST (SnareUnderCymbal, EverySnareShowsItsBody)
     EXPECT_FALSE (snareBodyHolds ({ outside, 0.0f, false }));
 }
 
+// A tom's or a kick's stroke named a snare: its fundamental under the body stands far above that of
+// the loop's clearest snare. The loop's snare is the reference, so a kit whose snare is fat keeps
+// it. Measured on the recorded kits no rule was tuned on (recorded_drum_eval, held-out mean over the
+// FluidR3 and TimGM6mb kits), the analysis without this rule: any tom named a tom .472 -> .390,
+// snare .613 -> .607.
+TEST (SnareUnderCymbal, ALowDrumsStrokeIsNoSnare)
+{
+    const std::string loop = "stu";
+    const auto f = makeSnareFixture (loop);
+    const auto under = [&] (char sound) { return measureSnareBody (f.mono, f.features[loop.find (sound)].startSample).underDb; };
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        float underDb, loopSnareUnderDb;
+        bool lowDrum;
+    };
+    const Case cases[] = {
+        { "a snare", under ('s'), under ('s'), false },
+        { "a low tom in a loop with that snare", under ('t'), under ('s'), true },
+        { "a low tom struck hard", under ('u'), under ('s'), true },
+        { "a low tom where the loop's clearest snare is as fat", under ('u'), under ('u') - 4.0f, false },
+        { "a low tom in a loop with no snare to compare with", under ('u'), inf, false },
+        { "a fundamental under the body's level", lowDrumUnderBodyDb - 0.5f, -40.0f, false },
+        { "a fundamental not measured", std::numeric_limits<float>::quiet_NaN(), under ('s'), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (isALowDrumsStroke (c.underDb, c.loopSnareUnderDb), c.lowDrum) << c.underDb << " against " << c.loopSnareUnderDb;
+    }
+}
+
 TEST (SnareUnderCymbal, SnareSearchSurvivesOnsetsOutsideTheSignal)
 {
     auto f = makeSnareFixture ("hhshhhsh");
