@@ -454,6 +454,7 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
         nameDarbukaStrokesOnlyInNumbers (onsetFeatures, classifier);
         nameTheLoopsKick (onsetFeatures);
         nameTheLoopsSnare (onsetFeatures);
+        nameWiredCongasTheSnare (mono, onsetFeatures);
         nameTheLoopsHat (onsetFeatures);
         hits = classifyOnsets (mono, onsets, onsetFeatures, classifier, separation, result, numThreads);
     }

@@ -1,6 +1,7 @@
 #include "analysis/LoopSnare.h"
 
 #include "analysis/LoopNames.h"
+#include "analysis/SnareUnderCymbal.h"
 
 void nameTheLoopsSnare (std::vector<OnsetFeatures>& onsetFeatures) noexcept
 {
@@ -15,4 +16,24 @@ void nameTheLoopsSnare (std::vector<OnsetFeatures>& onsetFeatures) noexcept
         if (snareLike && of.knn.second == Inst::Snare)
             renameKeepingRunnerUp (of, Inst::Snare);
     }
+}
+
+void nameWiredCongasTheSnare (const std::vector<float>& mono, std::vector<OnsetFeatures>& onsetFeatures)
+{
+    size_t congas = 0;
+    std::vector<size_t> wired;
+    for (size_t i = 0; i < onsetFeatures.size(); ++i)
+    {
+        if (onsetFeatures[i].knn.best != Inst::Conga)
+            continue;
+        ++congas;
+        const SnareBody b = measureSnareBody (mono, onsetFeatures[i].startSample);
+        if (b.wiresDb > minWiredCongaWiresDb && b.shareAboveDb >= minWiredCongaBodyShareDb
+            && b.underDb <= maxWiredCongaUnderBodyDb)
+            wired.push_back (i);
+    }
+    if (wired.empty() || (float) wired.size() < minWiredCongaShare * (float) congas)
+        return;
+    for (size_t i : wired)
+        renameKeepingRunnerUp (onsetFeatures[i], Inst::Snare);
 }
