@@ -293,19 +293,24 @@ int otherChoiceThanTheSnare (const KnnResult& knn, const InstrumentSet& leadingI
     return without.best == Inst::Snare ? Inst::Other : without.best;
 }
 
+bool isTom (int inst) noexcept
+{
+    return inst == Inst::TomL || inst == Inst::TomM || inst == Inst::TomH;
+}
+
 // The tom the k-NN's vote weighs most, or Other where it weighs none.
 int tomInTheVote (const KnnResult& knn) noexcept
 {
     KnnResult toms = knn;
-    nameAmong (toms, [] (int inst) { return inst == Inst::TomL || inst == Inst::TomM || inst == Inst::TomH; });
-    return toms.best == Inst::TomL || toms.best == Inst::TomM || toms.best == Inst::TomH ? toms.best : Inst::Other;
+    nameAmong (toms, isTom);
+    return isTom (toms.best) ? toms.best : Inst::Other;
 }
 
 // The band under the body of the loop's clearest snare (isALowDrumsStroke): the least among its
 // snares found under a cymbal and its hits named a snare that show their body; +inf for none.
-float loopSnareUnderDb (const std::vector<float>& mono, const std::vector<OnsetFeatures>& onsetFeatures, const std::vector<HitJob>& jobs,
-                        const std::vector<AnalysisHit>& hits, const std::vector<float>& snareUnder,
-                        const std::vector<SnareBodyEvidence>& evidence)
+float loopSnareUnderDb (const std::vector<float>& mono, const std::vector<OnsetFeatures>& onsetFeatures,
+                        const std::vector<HitJob>& jobs, const std::vector<AnalysisHit>& hits,
+                        const std::vector<float>& snareUnder, const std::vector<SnareBodyEvidence>& evidence)
 {
     float least = std::numeric_limits<float>::infinity();
     for (size_t j = 0; j < jobs.size(); ++j)

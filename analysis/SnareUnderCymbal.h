@@ -45,17 +45,19 @@ bool snareBodyHolds (const SnareBodyEvidence& evidence) noexcept;
 
 // Whether a hit named a snare is a tom's or a kick's stroke: the band under its body (50-150 Hz,
 // where their fundamental lies) stands more than 2 dB over the body and more than 6 dB over that
-// band of the loop's clearest snare (loopSnareUnderDb, +inf where the loop has none). A high or mid
-// tom's skin has wires' noise enough for snareBodyHolds, and the k-NN heard many recorded kits'
-// toms as snares; a snare's own fundamental stays near its body, 10-20 dB under it in most kits.
-// The loop's snare is the reference as some kits' fat snares put 2-8 dB under their body: a bound
-// of 2 or 4 dB alone took every snare of such a kit (held out, three kits' snare .62-.65 -> 0).
+// band of the loop's clearest snare (loopSnareUnderDb: the least among the loop's snares that show
+// their body, +inf where it has none). A high or mid tom's skin has wires' noise enough for
+// snareBodyHolds, and the k-NN heard many recorded kits' toms as snares; under a snare's body the
+// band stays 10-20 dB down in most kits. The loop's snare is the reference as some kits' fat snares
+// put 2-8 dB over their body there: a bound of 2 dB alone took every snare of three such kits
+// (held out, snare .37-.65 -> 0), one of 4 dB every snare of one (.65 -> 0).
 // Measured with the hit then named the tom the k-NN's vote weighs most (where it weighs one),
 // training seeds 2026/11/12, tuning kits: any tom named a tom .334/.295/.295 -> .408/.329/.311,
 // snare .699/.715/.674 -> .713/.720/.676, micro-F .718/.707/.696 unchanged; 4 or 8 dB over the
-// loop's snare did the same, 0 dB over the body a little less. Held out: toms .390/.309/.413 ->
-// .472/.362/.443, snare .607/.630/.609 -> .613/.635/.610, micro-F .705/.702/.692 unchanged (a
-// low tom named a mid one still counts wrong there). Factory round trip unchanged (.858).
+// loop's snare did the same (0 dB over the body: snare .712, toms .410). Held out: toms
+// .390/.309/.413 -> .472/.362/.443, snare .607/.630/.609 -> .613/.635/.610, micro-F .705/.702/.692
+// unchanged (a low tom named a mid one still counts wrong there). Factory round trip unchanged
+// (.858).
 constexpr float lowDrumUnderBodyDb = 2.0f;
 constexpr float lowDrumOverLoopSnareDb = 6.0f;
 bool isALowDrumsStroke (float underDb, float loopSnareUnderDb) noexcept;
