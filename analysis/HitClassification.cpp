@@ -361,9 +361,10 @@ void dropSnaresWithoutBody (const std::vector<float>& mono, const OnsetAnalysis&
         const bool lowDrum = isALowDrumsStroke (evidence[j].body.underDb, loopSnare);
         if (! lowDrum && snareBodyHolds (evidence[j]))
             return;
-        int other = own ? otherChoiceThanTheSnare (of.knn, leadingInLoop) : Inst::Other;
-        if (own && lowDrum && tomInTheVote (of.knn) != Inst::Other)
-            other = tomInTheVote (of.knn);
+        const int tom = own && lowDrum ? tomInTheVote (of.knn) : Inst::Other;
+        const int other = ! own                ? Inst::Other
+                          : tom != Inst::Other ? tom
+                                               : otherChoiceThanTheSnare (of.knn, leadingInLoop);
         if (own && isTrainedInst (other))
         {
             hit.suggestion = other;

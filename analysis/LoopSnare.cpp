@@ -1,7 +1,6 @@
 #include "analysis/LoopSnare.h"
 
 #include "analysis/LoopNames.h"
-#include "analysis/SnareUnderCymbal.h"
 
 void nameTheLoopsSnare (std::vector<OnsetFeatures>& onsetFeatures) noexcept
 {

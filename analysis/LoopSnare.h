@@ -6,6 +6,7 @@
 // where the loop's congas rattle with wires, they are its snare too.
 
 #include "analysis/AnalysisTypes.h"
+#include "analysis/SnareUnderCymbal.h"
 
 #include <vector>
 
@@ -35,7 +36,7 @@ void nameTheLoopsSnare (std::vector<OnsetFeatures>& onsetFeatures) noexcept;
 // .705/.702/.692 -> .709/.706/.697, conga precision .69 -> .77 with its recall unchanged. The
 // factory round trip does not change (.858).
 constexpr float minWiredCongaWiresDb = -10.0f;
-constexpr float minWiredCongaBodyShareDb = -12.0f;
-constexpr float maxWiredCongaUnderBodyDb = 2.0f;
+constexpr float minWiredCongaBodyShareDb = minSnareBodyShareDb;
+constexpr float maxWiredCongaUnderBodyDb = lowDrumUnderBodyDb;
 constexpr float minWiredCongaShare = 0.75f;
 void nameWiredCongasTheSnare (const std::vector<float>& mono, std::vector<OnsetFeatures>& onsetFeatures);

@@ -38,7 +38,6 @@ constexpr float maxUnderBodyDb = -6.0f;
 // noise in it; a cymbal alone, or a rim click's faint body under it, leaves that band far louder.
 constexpr float maxWiresOverBodyDb = 12.0f;
 
-constexpr float minSnareBodyShareDb = -12.0f;
 constexpr float maxSnareUnderBodyDb = 10.0f;
 constexpr float minSnareBodyRiseDb = 3.0f;
 constexpr float minSnareWiresDb = -18.0f;

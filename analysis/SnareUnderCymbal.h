@@ -41,6 +41,7 @@ struct SnareBodyEvidence
 // .699/.715/.674, micro-F .715/.705/.694 -> .718/.707/.696 (wires 16, 20 or 22 dB and body -11 or
 // -13 dB did a little less; -18 dB alone .689/.713/.673). Held out: snare .589/.615/.589 ->
 // .607/.630/.609, micro-F .704/.701/.691 -> .705/.702/.692. Factory round trip unchanged (.858).
+constexpr float minSnareBodyShareDb = -12.0f; // the body against all above 150 Hz
 bool snareBodyHolds (const SnareBodyEvidence& evidence) noexcept;
 
 // Whether a hit named a snare is a tom's or a kick's stroke: the band under its body (50-150 Hz,
