@@ -8,12 +8,13 @@
 namespace
 {
 // One onset per letter: k kick, l Tom Low (a kick's share in its vote when upper case; the kick
-// its runner-up as well with s), m Tom Mid, h Tom High, c a clap, x a closed hat.
+// its runner-up as well with s), m Tom Mid (upper case as l), h Tom High, c a clap, x a closed hat.
 const std::vector<LetterVote> votes = { { 'k', Inst::Kick },
                                         { 'l', Inst::TomL },
                                         { 'L', Inst::TomL, Inst::Other, 0.3f },
                                         { 's', Inst::TomL, Inst::Kick, 0.3f },
                                         { 'm', Inst::TomM },
+                                        { 'M', Inst::TomM, Inst::Other, 0.3f },
                                         { 'h', Inst::TomH },
                                         { 'c', Inst::Clap } };
 
@@ -29,8 +30,9 @@ std::string namesOf (const std::vector<OnsetFeatures>& loop)
 } // namespace
 
 // A kickless loop's lone tom, heard at four onsets or more with a kick among its neighbours, is
-// its kick; a loop with a kick, a tom part (two toms, or a high one), fewer strokes or no kick's
-// share in the votes keeps its names.
+// its kick, and so are its low and mid toms where both are; a loop with a kick, a tom part (a
+// high tom, or a second tom never near a kick), fewer strokes or no kick's share in the votes
+// keeps its names.
 TEST (LoopKick, ALoneTomInALoopWithoutAKickIsItsKick)
 {
     struct Case
@@ -43,7 +45,10 @@ TEST (LoopKick, ALoneTomInALoopWithoutAKickIsItsKick)
         { "LxcxLxcxLx", false },         // three strokes: a fill's tom
         { "lxcxlxcxlxcxlx", false },     // no kick's share in any vote
         { "LxcxlxcxLxcxlxkx", false },   // the loop has its kick
-        { "LxcxlxcxLxcxlxmx", false },   // two toms: a tom part
+        { "LxcxlxcxLxcxlxmx", false },   // two toms, one never heard near a kick: a tom part
+        { "LxMxcxLxMxcxLxMxcxLM", true }, // two toms, both now and then a kick: one kick struck apart
+        { "LxMxcxLxMxcxLM", false },      // six strokes: a fill's two toms
+        { "LxMxcxLxMxcxLxMxcxLMh", false }, // a high tom too
         { "LxcxlxcxLxcxlxhx", false },   // a high tom too
         { "xcxcxc", false },
     };
@@ -60,11 +65,11 @@ TEST (LoopKick, ALoneTomInALoopWithoutAKickIsItsKick)
         }
         for (size_t i = 0; i < loop.size(); ++i)
         {
-            const bool wasTom = c.loop[i] == 'l' || c.loop[i] == 'L';
+            const bool wasTom = c.loop[i] == 'l' || c.loop[i] == 'L' || c.loop[i] == 'M';
             EXPECT_EQ (loop[i].knn.best, wasTom ? (int) Inst::Kick : loopOf (c.loop)[i].knn.best) << i;
             if (wasTom)
             {
-                EXPECT_EQ (loop[i].knn.second, (int) Inst::TomL);
+                EXPECT_EQ (loop[i].knn.second, c.loop[i] == 'M' ? (int) Inst::TomM : (int) Inst::TomL);
                 EXPECT_FLOAT_EQ (loop[i].knn.confidence, 0.5f);
             }
         }
