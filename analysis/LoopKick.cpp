@@ -17,11 +17,11 @@ void nameTheLoopsKick (std::vector<OnsetFeatures>& onsetFeatures) noexcept
         if (std::isfinite (of.knn.score[Inst::Kick]))
             kickShare[best] += of.knn.score[Inst::Kick];
     }
-    // A tom part has a high tom, or two of the others. In a kickless loop, though, the low and the
-    // mid tom both sharing their votes with a kick are one deep kick struck softer and harder.
+    // A tom part has a high tom, or two of the others. In a loop not sure of its kick, though, the
+    // low and the mid tom both sharing their votes with a kick are one deep kick struck apart.
     if (count[Inst::TomH] > 0)
         return;
-    if (count[Inst::Kick] == 0 && count[Inst::TomL] > 0 && count[Inst::TomM] > 0)
+    if (count[Inst::Kick] < minNamedKickOnsets && count[Inst::TomL] > 0 && count[Inst::TomM] > 0)
     {
         if (count[Inst::TomL] + count[Inst::TomM] < minTwoTomLoopKickOnsets || ! (kickShare[Inst::TomL] > 0.0f)
             || ! (kickShare[Inst::TomM] > 0.0f))

@@ -30,9 +30,9 @@ std::string namesOf (const std::vector<OnsetFeatures>& loop)
 } // namespace
 
 // A kickless loop's lone tom, heard at four onsets or more with a kick among its neighbours, is
-// its kick, and so are its low and mid toms where both are; a loop with a kick, a tom part (a
-// high tom, or a second tom never near a kick), fewer strokes or no kick's share in the votes
-// keeps its names.
+// its kick, and so are its low and mid toms where both are, at eight onsets together, in a loop
+// that names its kick once at most; a loop with a kick, a tom part (a high tom, or a second tom
+// never near a kick), fewer strokes or no kick's share in the votes keeps its names.
 TEST (LoopKick, ALoneTomInALoopWithoutAKickIsItsKick)
 {
     struct Case
@@ -45,9 +45,11 @@ TEST (LoopKick, ALoneTomInALoopWithoutAKickIsItsKick)
         { "LxcxLxcxLx", false },         // three strokes: a fill's tom
         { "lxcxlxcxlxcxlx", false },     // no kick's share in any vote
         { "LxcxlxcxLxcxlxkx", false },   // the loop has its kick
+        { "kLxMxcxLxMxcxLxMxcxLMk", false }, // twice
         { "LxcxlxcxLxcxlxmx", false },   // two toms, one never heard near a kick: a tom part
         { "LxMxcxLxMxcxLxMxcxLM", true }, // two toms, both now and then a kick: one kick struck apart
         { "LxMxcxLxMxcxLM", false },      // six strokes: a fill's two toms
+        { "kLxMxcxLxMxcxLxMxcxLM", true }, // one kick: the loop is not sure of it
         { "LxMxcxLxMxcxLxMxcxLMh", false }, // a high tom too
         { "LxcxlxcxLxcxlxhx", false },   // a high tom too
         { "xcxcxc", false },
