@@ -82,10 +82,6 @@ std::vector<float> componentThresholds (const TemplateSeparation& s, const std::
 // At most this many drums are taken to sound at one onset; more are bleed or template noise.
 constexpr int maxHitsPerOnset = 3;
 
-// A template other than the onset's own class must carry at least this share of all the
-// templates' activation at the onset, each measured against its own threshold.
-constexpr float minActivationShare = 0.2f;
-
 // The drums that may be heard at an onset besides its own, in the order they take a free place.
 constexpr int drumsHeardWith[] = { Inst::HatC, Inst::Snare, Inst::Clap, Inst::Ride, Inst::Shaker };
 
@@ -112,13 +108,9 @@ std::vector<int> candidateInstruments (int i, const OnsetFeatures& onset, const 
             const int c = s.templateClasses[(size_t) k];
             if (! templateAddsHits (c, leadingInLoop))
                 continue;
-            const bool own = c == best && onset.knn.confidence >= 0.3f;
-            const float factor = own ? 0.12f : 0.32f;
             const float threshold = thresholds[(size_t) k];
             const float a = s.activation (k, i);
-            if (! (threshold > 1.0e-6f && a >= threshold * factor))
-                continue;
-            if (! own && ! (total > 0.0 && a / threshold >= minActivationShare * total))
+            if (! templatePutsItsDrumAtOnset (c == best, onset.knn.confidence, a, threshold, total))
                 continue;
             passed.push_back ({ c == best ? std::numeric_limits<float>::max() : a / threshold, c });
         }
@@ -470,6 +462,18 @@ void keepOneHitPerOnset (const std::vector<float>& mono, const std::vector<Onset
     }
 }
 } // namespace
+
+bool templatePutsItsDrumAtOnset (bool onsetsOwnClass, float knnConfidence, float activation, float threshold,
+                                 double totalRelativeActivation) noexcept
+{
+    if (! (std::isfinite (threshold) && threshold > 1.0e-6f && std::isfinite (activation)))
+        return false;
+    const bool sureOwn = onsetsOwnClass && knnConfidence >= minSureOwnClassConfidence;
+    if (! (activation >= threshold * (sureOwn ? minOwnClassActivation : minActivation)))
+        return false;
+    return onsetsOwnClass
+           || (totalRelativeActivation > 0.0 && activation / threshold >= minActivationShare * totalRelativeActivation);
+}
 
 std::vector<AnalysisHit> classifyOnsets (const std::vector<float>& mono, const OnsetAnalysis& onsets,
                                          const std::vector<OnsetFeatures>& onsetFeatures,

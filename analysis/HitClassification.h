@@ -49,6 +49,26 @@ InstrumentSet findInstrumentsLeadingAnOnset (const std::vector<OnsetFeatures>& f
 // without a darbuka 88 and 9 -> 87 and 7 (each kit left out of the training: .756 -> .757).
 bool templateAddsHits (int inst, const InstrumentSet& leadingInLoop) noexcept;
 
+// Whether a template's activation at an onset, against the template's threshold, puts its drum
+// there: the onset's own class (the k-NN's name for it) at minOwnClassActivation of the threshold
+// where the vote is sure (minSureOwnClassConfidence or more), else at minActivation; any other
+// drum at minActivation and with at least minActivationShare of all the templates' activation at
+// the onset (totalRelativeActivation, each template's measured against its own threshold).
+// The onset's own class was held to that share as well where its vote was unsure, so a kick a
+// loop rule had named from a tom's vote lost its hit to the hat template over it (35 times its
+// threshold against the kick's 1). Sparing it the share: on the recorded kits no rule was tuned
+// on (held-out mean over FluidR3 and TimGM6mb), training seeds 2026/11/12, micro-F .709/.707/.697
+// -> .710/.708/.697, kick .920/.862/.907 -> .923/.869/.910, crash .823 -> .826 on seed 2026;
+// tuning kits .721/.711/.703 -> .722/.711/.704, kick .921/.876/.916 -> .925/.878/.922. Factory
+// round trip: micro-F .860 (unchanged), kick .949 -> .952 (each kit left out of the training:
+// micro-F .851 -> .852, kick .936 -> .939).
+constexpr float minSureOwnClassConfidence = 0.3f;
+constexpr float minOwnClassActivation = 0.12f;
+constexpr float minActivation = 0.32f;
+constexpr float minActivationShare = 0.2f;
+bool templatePutsItsDrumAtOnset (bool onsetsOwnClass, float knnConfidence, float activation, float threshold,
+                                 double totalRelativeActivation) noexcept;
+
 // Whether a template's stream, classified on its own at an onset, is heard surely as another
 // instrument (a confident vote for it, next to none for the template's) that leads some onset
 // of the loop: the hit is then that instrument's, not dropped. A template often takes the share

@@ -934,6 +934,34 @@ TEST (HitClassification, ATemplateAddsHitsOnlyForADrumTheLoopPlays)
         EXPECT_EQ (templateAddsHits (c.inst, leading), c.adds) << getInstInfo (c.inst).key;
 }
 
+// A template's activation puts the onset's own drum there at a small share of its threshold when
+// the vote is sure, at a larger one when not, however much another template takes there (a kick a
+// loop rule named from a tom's vote under a hat template 35 times its threshold); any other drum
+// needs its share of all the templates' activation too. Measured: see templatePutsItsDrumAtOnset.
+TEST (HitClassification, ATemplatePutsTheOnsetsOwnDrumThereWhateverTheOthersTake)
+{
+    struct Case
+    {
+        const char* what;
+        bool own;
+        float confidence, activation, threshold;
+        double total;
+        bool puts;
+    };
+    const Case cases[] = {
+        { "own, sure, a little", true, 0.6f, 0.15f, 1.0f, 40.0, true },
+        { "own, unsure, a little", true, 0.28f, 0.15f, 1.0f, 40.0, false },
+        { "own, unsure, at its threshold under a loud hat", true, 0.28f, 1.0f, 1.0f, 36.9, true },
+        { "another, at its threshold under a loud hat", false, 0.28f, 1.0f, 1.0f, 36.9, false },
+        { "another, most of all there", false, 0.9f, 3.0f, 1.0f, 4.0, true },
+        { "another, below its floor", false, 0.9f, 0.3f, 1.0f, 0.3, false },
+        { "no threshold", true, 0.9f, 1.0f, 0.0f, 1.0, false },
+        { "activation not finite", true, 0.9f, std::numeric_limits<float>::quiet_NaN(), 1.0f, 1.0, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (templatePutsItsDrumAtOnset (c.own, c.confidence, c.activation, c.threshold, c.total), c.puts) << c.what;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The same loop in another file format: converted to other rates by a high-quality
 // converter (the best setting of the library the analysis uses), or stored with 8 bits.
