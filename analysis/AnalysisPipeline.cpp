@@ -2,6 +2,7 @@
 
 #include "dsp/DspRoutines.h"
 #include "analysis/CutOffCymbal.h"
+#include "analysis/CymbalWash.h"
 #include "analysis/DarbukaStrokes.h"
 #include "analysis/HighBandOnsets.h"
 #include "analysis/HitClassification.h"
@@ -456,6 +457,7 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
         nameTheLoopsSnare (onsetFeatures);
         nameWiredCongasTheSnare (mono, onsetFeatures);
         nameTheLoopsHat (onsetFeatures);
+        nameCymbalsByTheirWash (mono, onsets.onsets, onsetFeatures);
         hits = classifyOnsets (mono, onsets, onsetFeatures, classifier, separation, result, numThreads);
     }
     applyUserCorrections (hits, classifier, userExamples);
