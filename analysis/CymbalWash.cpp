@@ -13,15 +13,12 @@ namespace
 {
 constexpr double sampleRate = 44100.0;
 
-constexpr int strokeSamples = 882;     // 20 ms
-constexpr int washStartSamples = 3528; // 80 ms
-constexpr int washEndSamples = 5733;   // 130 ms
 constexpr int filterMargin = 2048;     // settles the filter at both ends
 
 float fallDb (const std::vector<float>& mono, int startSample, double lowHz, double highHz)
 {
     const auto rms = bandRmsAround (mono, startSample, sampleRate, lowHz, highHz,
-                                    { { 0, strokeSamples }, { washStartSamples, washEndSamples } }, filterMargin);
+                                    { { 0, strokeWindowSamples }, { washWindowStartSamples, washWindowEndSamples } }, filterMargin);
     constexpr float floor = 1.0e-7f;
     return 20.0f * std::log10 ((rms[1] + floor) / (rms[0] + floor));
 }
@@ -30,7 +27,7 @@ float fallDb (const std::vector<float>& mono, int startSample, double lowHz, dou
 CymbalWash measureCymbalWash (const std::vector<float>& mono, int startSample)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-    if (startSample < 0 || startSample > (int) mono.size() - washEndSamples)
+    if (startSample < 0 || startSample > (int) mono.size() - washWindowEndSamples)
         return { nan, nan };
     const float middle = fallDb (mono, startSample, 2000.0, 5000.0);
     const float top = fallDb (mono, startSample, 9000.0, 16000.0);

@@ -13,9 +13,6 @@ constexpr double sampleRate = 44100.0;
 constexpr double washLowHz = 4000.0;
 constexpr double washHighHz = 12000.0;
 
-constexpr int strokeSamples = 882;     // 20 ms
-constexpr int washStartSamples = 3528; // 80 ms
-constexpr int washEndSamples = 5733;   // 130 ms
 constexpr int beforeSamples = 1323;    // 30 ms
 constexpr int filterMargin = 2048;     // settles the filter at both ends
 } // namespace
@@ -24,11 +21,11 @@ HatWash measureHatWash (const std::vector<float>& mono, int startSample)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     const int n = (int) mono.size();
-    if (startSample < beforeSamples || startSample > n - washEndSamples)
+    if (startSample < beforeSamples || startSample > n - washWindowEndSamples)
         return { nan, nan };
 
     const auto rms = bandRmsAround (mono, startSample, sampleRate, washLowHz, washHighHz,
-                                    { { 0, strokeSamples }, { -beforeSamples, 0 }, { washStartSamples, washEndSamples } },
+                                    { { 0, strokeWindowSamples }, { -beforeSamples, 0 }, { washWindowStartSamples, washWindowEndSamples } },
                                     filterMargin);
     constexpr float floor = 1.0e-7f;
     const float stroke = rms[0] + floor, before = rms[1] + floor, wash = rms[2] + floor;

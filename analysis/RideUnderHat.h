@@ -10,6 +10,12 @@
 
 #include <vector>
 
+// Where a stroke and its wash are measured, in samples at 44.1 kHz: the stroke's first 20 ms, its
+// wash 80-130 ms after it.
+constexpr int strokeWindowSamples = 882;
+constexpr int washWindowStartSamples = 3528;
+constexpr int washWindowEndSamples = 5733;
+
 // The 4-12 kHz level of a stroke's wash, 80-130 ms after startSample: over the stroke's first
 // 20 ms (how much of it is left) and over the 30 ms before startSample (how it stands against
 // what rang before). NaN for both where the audio ends before the wash is measured, or there

@@ -1,7 +1,6 @@
 #include "analysis/RideUnderHat.h"
 
-#include "engine/DrumSynthVoice.h"
-#include "engine/FactoryPatches.h"
+#include "FactoryStrokes.h"
 #include "model/InstrumentTable.h"
 
 #include <gtest/gtest.h>
@@ -10,21 +9,7 @@
 #include <cmath>
 #include <vector>
 
-namespace
-{
-constexpr double rate = 44100.0;
-
-// Adds the factory patch of inst struck at `at`, scaled by gain.
-void strike (std::vector<float>& x, int inst, int at, float gain)
-{
-    const int length = std::min ((int) x.size() - at, 44100);
-    const auto hit = renderPatch (getFactoryPatch (inst), rate, length, 0.9f, 0.0f, 1.0f, 77u + (std::uint32_t) at);
-    for (int i = 0; i < length; ++i)
-        x[(size_t) (at + i)] += gain * hit[(size_t) i];
-}
-
-int samplesOf (double sec) { return (int) std::lround (sec * rate); }
-} // namespace
+using namespace factory_strokes;
 
 // The factory closed hat alone has died away 80 ms after its stroke; the factory ride struck with
 // it, 6 dB down, still rings there. A ride 12 dB down is too faint to tell, and a loud ride still
