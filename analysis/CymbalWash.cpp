@@ -12,8 +12,7 @@
 namespace
 {
 constexpr double sampleRate = 44100.0;
-
-constexpr int filterMargin = 2048;     // settles the filter at both ends
+constexpr int filterMargin = 2048; // settles the filter at both ends
 
 float fallDb (const std::vector<float>& mono, int startSample, double lowHz, double highHz)
 {

@@ -13,8 +13,8 @@ constexpr double sampleRate = 44100.0;
 constexpr double washLowHz = 4000.0;
 constexpr double washHighHz = 12000.0;
 
-constexpr int beforeSamples = 1323;    // 30 ms
-constexpr int filterMargin = 2048;     // settles the filter at both ends
+constexpr int beforeSamples = 1323; // 30 ms
+constexpr int filterMargin = 2048;  // settles the filter at both ends
 } // namespace
 
 HatWash measureHatWash (const std::vector<float>& mono, int startSample)
