@@ -1,6 +1,7 @@
 #include "analysis/AnalysisPipeline.h"
 
 #include "dsp/DspRoutines.h"
+#include "analysis/CowbellHeardAsRim.h"
 #include "analysis/CutOffCymbal.h"
 #include "analysis/CymbalWash.h"
 #include "analysis/DarbukaStrokes.h"
@@ -458,6 +459,7 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
         nameWiredCongasTheSnare (mono, onsetFeatures);
         nameTheLoopsHat (onsetFeatures);
         nameCymbalsByTheirWash (mono, onsets.onsets, onsetFeatures);
+        nameCowbellsHeardAsRimClicks (onsetFeatures);
         hits = classifyOnsets (mono, onsets, onsetFeatures, classifier, separation, result, numThreads);
     }
     applyUserCorrections (hits, classifier, userExamples);
