@@ -1,10 +1,10 @@
 #include "analysis/AnalysisPipeline.h"
 
 #include "dsp/DspRoutines.h"
-#include "analysis/CowbellHeardAsRim.h"
 #include "analysis/CutOffCymbal.h"
 #include "analysis/CymbalWash.h"
 #include "analysis/DarbukaStrokes.h"
+#include "analysis/DrumsHeardByTheirClick.h"
 #include "analysis/HighBandOnsets.h"
 #include "analysis/HitClassification.h"
 #include "analysis/HitFeatures.h"
@@ -459,7 +459,7 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
         nameWiredCongasTheSnare (mono, onsetFeatures);
         nameTheLoopsHat (onsetFeatures);
         nameCymbalsByTheirWash (mono, onsets.onsets, onsetFeatures);
-        nameCowbellsHeardAsRimClicks (onsetFeatures);
+        nameDrumsHeardByTheirClick (onsetFeatures);
         hits = classifyOnsets (mono, onsets, onsetFeatures, classifier, separation, result, numThreads);
     }
     applyUserCorrections (hits, classifier, userExamples);
