@@ -6,7 +6,7 @@ void nameDrumsHeardByTheirClick (std::vector<OnsetFeatures>& onsetFeatures) noex
 {
     for (auto& of : onsetFeatures)
         for (const auto& click : clicksHeardFirst)
-            if (of.knn.best == click.heard && of.knn.second == click.drum)
+            if (of.knn.best == click.heard && of.knn.second == click.runnerUp)
             {
                 renameKeepingRunnerUp (of, click.drum);
                 break;
