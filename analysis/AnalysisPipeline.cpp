@@ -16,6 +16,7 @@
 #include "analysis/OnsetLevels.h"
 #include "analysis/ParallelWork.h"
 #include "analysis/ShakerGrains.h"
+#include "analysis/SharesInTheVote.h"
 #include "analysis/TempoEstimation.h"
 #include "analysis/TemplateSeparation.h"
 #include "analysis/SoundGroups.h"
@@ -460,6 +461,7 @@ AnalysisResult runAnalysisPipeline (const AnalysisInput& input, const AnalysisOp
         nameTheLoopsHat (onsetFeatures);
         nameCymbalsByTheirWash (mono, onsets.onsets, onsetFeatures);
         nameDrumsHeardByTheirClick (onsetFeatures);
+        nameDrumsByTheSharesInTheirVote (onsetFeatures);
         hits = classifyOnsets (mono, onsets, onsetFeatures, classifier, separation, result, numThreads);
     }
     applyUserCorrections (hits, classifier, userExamples);

@@ -1,0 +1,32 @@
+#include "analysis/SharesInTheVote.h"
+
+#include "LoopOfVotes.h"
+
+// A ride with any share of a shaker in its vote is a closed hat, a rim click with any share of a
+// snare a snare; without that share, or named otherwise with it, a stroke keeps its name.
+TEST (SharesInTheVote, AStrokeIsTheDrumItsVotesCompanyNames)
+{
+    struct Case
+    {
+        const char* what;
+        OnsetFeatures onset;
+        int named;
+    };
+    const Case cases[] = {
+        { "ride with a shaker", votedFor ({ { Inst::Ride, 0.6f }, { Inst::HatO, 0.3f }, { Inst::Shaker, 0.1f } }, 0.4f), Inst::HatC },
+        { "ride without", votedFor ({ { Inst::Ride, 0.6f }, { Inst::HatO, 0.3f }, { Inst::HatC, 0.1f } }, 0.4f), Inst::Ride },
+        { "rim click with a snare", votedFor ({ { Inst::Rim, 0.5f }, { Inst::Clap, 0.4f }, { Inst::Snare, 0.1f } }, 0.3f), Inst::Snare },
+        { "rim click without", votedFor ({ { Inst::Rim, 0.5f }, { Inst::Tek, 0.5f } }, 0.3f), Inst::Rim },
+        { "closed hat with a shaker", votedFor ({ { Inst::HatC, 0.6f }, { Inst::Shaker, 0.4f } }, 0.4f), Inst::HatC },
+        { "snare with a rim click", votedFor ({ { Inst::Snare, 0.6f }, { Inst::Rim, 0.4f } }, 0.4f), Inst::Snare },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<OnsetFeatures> loop { c.onset };
+        nameDrumsByTheSharesInTheirVote (loop);
+        EXPECT_EQ (loop[0].knn.best, c.named);
+        EXPECT_EQ (loop[0].knn.second, c.named == c.onset.knn.best ? c.onset.knn.second : c.onset.knn.best);
+        EXPECT_FLOAT_EQ (loop[0].knn.confidence, c.onset.knn.confidence);
+    }
+}
