@@ -6,7 +6,7 @@ void nameDrumsHeardByTheirClick (std::vector<OnsetFeatures>& onsetFeatures) noex
 {
     for (auto& of : onsetFeatures)
         for (const auto& click : clicksHeardFirst)
-            if (of.knn.best == click.heard && of.knn.second == click.runnerUp)
+            if (of.knn.best == click.heard && of.knn.second == click.drum)
             {
                 renameKeepingRunnerUp (of, click.drum);
                 break;

@@ -3,9 +3,7 @@
 // A drum struck with a stick or a hand's edge clicks before its body sounds: the k-NN, hearing the
 // click, names many a cowbell a rim click and many a bongo a clave, with the drum itself next in
 // its vote. A rim click or a clave seldom has that drum next: a rim click's neighbours are claps,
-// snares and the darbuka's tek, a clave's are cowbells and rim clicks. A rim click itself, its
-// click as sharp as a darbuka's tek, is heard as a tek, and where the loop holds no darbuka the
-// vote without it names a clap with the tek next; a clap seldom has the tek in its vote.
+// snares and the darbuka's tek, a clave's are cowbells and rim clicks.
 
 #include "analysis/AnalysisTypes.h"
 #include "model/InstrumentTable.h"
@@ -14,9 +12,8 @@
 
 struct ClickHeardFirst
 {
-    int heard;    // what the k-NN names
-    int runnerUp; // next in its vote
-    int drum;     // the drum struck
+    int heard; // what the k-NN names
+    int drum;  // the runner-up that is the drum struck
 };
 
 // Measured on the recorded kits no rule was tuned on (held-out mean over FluidR3 and TimGM6mb),
@@ -32,21 +29,13 @@ struct ClickHeardFirst
 //   .731/.720/.715; bongo F .69 -> .70 (bongos named claves 57 -> 33), clave F .88 -> .89 (claves
 //   named bongos 14 -> 24). A clave with the bongo next was a bongo at 25 onsets and a clave at 16
 //   on the tuning kits, held out at 34 and 4.
-// - a rim click heard as a clap with the tek next: held-out .719/.713/.706 -> .723/.713/.705,
-//   tuning .731/.720/.715 -> .734/.719/.715; over all recorded loops rim click F .44 -> .51 (rim
-//   clicks named claps 300 -> 100), clap F .70 -> .72 (claps named rim clicks 89 -> 129). The
-//   other seeds' classifiers hear fewer rim clicks so: there it names 28 and 24 more rim clicks
-//   right and 36 and 30 fewer claps. A clap with the tek in its vote was a rim click at 115
-//   onsets and a clap at 28 on the tuning kits, held out at 183 and 51.
 // The factory round trip does not move (.860). Measured and left out: a bongo heard as a rim
 // click did more on the tuning kits (.732) but cost the round trip (.853: the factory rim clicks
 // have the bongo next), and in loops that name a bongo elsewhere it did nothing; a kick heard as
 // a snare, a low tom or a rim click, and a conga heard as a high tom, cost the round trip's kick
 // or the toms held out.
-constexpr ClickHeardFirst clicksHeardFirst[] = { { Inst::Rim, Inst::Cowbell, Inst::Cowbell },
-                                                 { Inst::Clave, Inst::Bongo, Inst::Bongo },
-                                                 { Inst::Clap, Inst::Tek, Inst::Rim } };
+constexpr ClickHeardFirst clicksHeardFirst[] = { { Inst::Rim, Inst::Cowbell }, { Inst::Clave, Inst::Bongo } };
 
-// Names every onset the k-NN names a clicksHeardFirst's `heard` with its `runnerUp` next that
-// row's drum (the heard name the runner-up, the confidence kept).
+// Names every onset the k-NN names a clicksHeardFirst's `heard` with its `drum` as runner-up that
+// drum (the heard name the runner-up, the confidence kept).
 void nameDrumsHeardByTheirClick (std::vector<OnsetFeatures>& onsetFeatures) noexcept;

@@ -3,14 +3,13 @@
 #include "LoopOfVotes.h"
 
 // A rim click with the cowbell next in its vote is the cowbell, a clave with the bongo next the
-// bongo, a clap with the tek next a rim click, wherever they sound in the loop and whatever else
-// it holds; a rim click, clave or clap with another drum next, and a cowbell or bongo with the
-// click's name next, keep their names.
+// bongo, wherever they sound in the loop and whatever else it holds; a rim click or clave with
+// another drum next, and a cowbell or bongo with the click's name next, keep their names.
 TEST (DrumsHeardByTheirClick, AClickWithTheDrumNextInItsVoteIsThatDrum)
 {
     // r rim click, R with the cowbell as runner-up, B with the bongo, S with the snare; b cowbell
     // with the rim click next; v clave, V with the bongo next, W with the cowbell next; g bongo
-    // with the clave next; p clap, P with the tek next, Q with the rim click next; k kick.
+    // with the clave next; k kick.
     const std::vector<LetterVote> votes = { { 'r', Inst::Rim },
                                             { 'R', Inst::Rim, Inst::Cowbell },
                                             { 'B', Inst::Rim, Inst::Bongo },
@@ -20,14 +19,11 @@ TEST (DrumsHeardByTheirClick, AClickWithTheDrumNextInItsVoteIsThatDrum)
                                             { 'V', Inst::Clave, Inst::Bongo },
                                             { 'W', Inst::Clave, Inst::Cowbell },
                                             { 'g', Inst::Bongo, Inst::Clave },
-                                            { 'p', Inst::Clap },
-                                            { 'P', Inst::Clap, Inst::Tek },
-                                            { 'Q', Inst::Clap, Inst::Rim },
                                             { 'k', Inst::Kick, Inst::Cowbell } };
     struct Case
     {
         const char* loop;
-        const char* renamed; // under each onset: c becomes a cowbell, g a bongo, r a rim click, . keeps its name
+        const char* renamed; // under each onset: c becomes a cowbell, g a bongo, . keeps its name
     };
     const Case cases[] = {
         { "kRxRkRxR", ".c.c.c.c" },
@@ -35,8 +31,7 @@ TEST (DrumsHeardByTheirClick, AClickWithTheDrumNextInItsVoteIsThatDrum)
         { "krxrkbxb", "........" },  // rim clicks and cowbells heard as themselves
         { "kBxSkRxr", ".....c.." },  // another drum next: still a rim click
         { "vVgVvWRk", ".g.g..c." },  // claves with the bongo next, beside a rim click with the cowbell
-        { "kPxpkQxP", ".r.....r" },  // claps with the tek next; a clap with the rim click next stays
-        { "PRV", "rcg" },            // each after the other: one name each, from its own vote
+        { "RVR", "cgc" },            // one after the other, each from its own vote
         { "", "" },
     };
     for (const auto& c : cases)
@@ -50,7 +45,7 @@ TEST (DrumsHeardByTheirClick, AClickWithTheDrumNextInItsVoteIsThatDrum)
             const char r = c.renamed[i];
             const auto& was = before[i].knn;
             const auto& now = loop[i].knn;
-            EXPECT_EQ (now.best, r == 'c' ? Inst::Cowbell : r == 'g' ? Inst::Bongo : r == 'r' ? Inst::Rim : was.best) << i;
+            EXPECT_EQ (now.best, r == 'c' ? Inst::Cowbell : r == 'g' ? Inst::Bongo : was.best) << i;
             EXPECT_EQ (now.second, r == '.' ? was.second : was.best) << i;
             EXPECT_FLOAT_EQ (now.confidence, was.confidence) << i;
         }

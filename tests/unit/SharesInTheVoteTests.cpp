@@ -3,7 +3,8 @@
 #include "LoopOfVotes.h"
 
 // A ride with any share of a shaker in its vote is a closed hat, a rim click with any share of a
-// snare a snare; without that share, or named otherwise with it, a stroke keeps its name.
+// snare a snare, a tambourine with a tek, a rim click or a closed hat a closed hat, a clap with a
+// tek a rim click; without that share, or named otherwise with it, a stroke keeps its name.
 TEST (SharesInTheVote, AStrokeIsTheDrumItsVotesCompanyNames)
 {
     struct Case
@@ -19,6 +20,12 @@ TEST (SharesInTheVote, AStrokeIsTheDrumItsVotesCompanyNames)
         { "rim click without", votedFor ({ { Inst::Rim, 0.5f }, { Inst::Tek, 0.5f } }, 0.3f), Inst::Rim },
         { "closed hat with a shaker", votedFor ({ { Inst::HatC, 0.6f }, { Inst::Shaker, 0.4f } }, 0.4f), Inst::HatC },
         { "snare with a rim click", votedFor ({ { Inst::Snare, 0.6f }, { Inst::Rim, 0.4f } }, 0.4f), Inst::Snare },
+        { "tambourine with a tek", votedFor ({ { Inst::Tamb, 0.6f }, { Inst::Shaker, 0.3f }, { Inst::Tek, 0.1f } }, 0.4f), Inst::HatC },
+        { "tambourine with a rim click", votedFor ({ { Inst::Tamb, 0.7f }, { Inst::Rim, 0.3f } }, 0.4f), Inst::HatC },
+        { "tambourine with a closed hat", votedFor ({ { Inst::Tamb, 0.6f }, { Inst::HatC, 0.4f } }, 0.4f), Inst::HatC },
+        { "tambourine with a shaker", votedFor ({ { Inst::Tamb, 0.6f }, { Inst::Shaker, 0.4f } }, 0.4f), Inst::Tamb },
+        { "clap with a tek", votedFor ({ { Inst::Clap, 0.5f }, { Inst::Snare, 0.3f }, { Inst::Tek, 0.2f } }, 0.3f), Inst::Rim },
+        { "clap without", votedFor ({ { Inst::Clap, 0.5f }, { Inst::Rim, 0.5f } }, 0.3f), Inst::Clap },
     };
     for (const auto& c : cases)
     {
