@@ -4,7 +4,7 @@
 // A closed hat struck a little open rings on like a ride, but its short noisy stroke draws a
 // shaker or two among its neighbours, which a ride's never does; heard as a tambourine, its
 // stick's click draws a tek or a rim click, or a closed hat, which a tambourine's jingles never
-// do. A snare struck near the rim clicks like a rim click, and its wires draw snares among its
+// do, and a ride heard as a tambourine draws a ride or two. A snare struck near the rim clicks like a rim click, and its wires draw snares among its
 // neighbours. A rim click, its click as sharp as a darbuka's tek, draws teks, and where the loop
 // holds no darbuka the vote without them names a clap; a clap seldom has a tek in its vote.
 
@@ -46,6 +46,12 @@ struct ShareInTheVote
 //   tambourine had a tek or a rim click in its vote, on the three seeds' classifiers, it was a
 //   closed hat at 26, 22 and 38 onsets of the tuning kits and never a tambourine; held out at 83,
 //   25 and 94, a tambourine at 1, 0 and 7.
+// - a tambourine with a ride in its vote is a ride: held out .728/.715/.719 -> .728/.715/.720, ride
+//   .500/.429/.397 -> .532/.484/.441; tuning .740/.721/.730 -> .742/.720/.730, ride .497/.461/.528
+//   -> .537/.465/.562. Over all recorded loops rides named tambourines 92 -> 45, tambourines named
+//   rides 39 -> 59 (tambourine F .17 -> .14). The factory round trip does not move (.861). A
+//   tambourine with a ride in its vote was a ride at 33, 8 and 35 onsets of the tuning kits and a
+//   tambourine at 8, 22 and 9; held out a ride at 35, 41 and 53, a tambourine at 21, 29 and 30.
 // Measured and left out: the same with the drum as runner-up only did half as well (.724 and .723
 // held out); a tambourine with an open hat in its vote as a ride lifted ride held out (.486 ->
 // .549) but cost the tuning kits on the other seeds, one with a shaker as a closed hat cost the
@@ -57,7 +63,8 @@ constexpr ShareInTheVote sharesThatName[] = { { Inst::Ride, Inst::Shaker, Inst::
                                               { Inst::Tamb, Inst::Tek, Inst::HatC },
                                               { Inst::Tamb, Inst::Rim, Inst::HatC },
                                               { Inst::Tamb, Inst::HatC, Inst::HatC },
-                                              { Inst::Clap, Inst::Tek, Inst::Rim } };
+                                              { Inst::Clap, Inst::Tek, Inst::Rim },
+                                              { Inst::Tamb, Inst::Ride, Inst::Ride } };
 
 // Names every onset the k-NN names a sharesThatName's `heard`, with any share of its vote for the
 // row's `alsoHeard`, the row's drum (the heard name the runner-up, the confidence kept).

@@ -3,8 +3,9 @@
 #include "LoopOfVotes.h"
 
 // A ride with any share of a shaker in its vote is a closed hat, a rim click with any share of a
-// snare a snare, a tambourine with a tek, a rim click or a closed hat a closed hat, a clap with a
-// tek a rim click; without that share, or named otherwise with it, a stroke keeps its name.
+// snare a snare, a tambourine with a tek, a rim click or a closed hat a closed hat (before a ride),
+// a tambourine with a ride a ride, a clap with a tek a rim click; without that share, or named
+// otherwise with it, a stroke keeps its name.
 TEST (SharesInTheVote, AStrokeIsTheDrumItsVotesCompanyNames)
 {
     struct Case
@@ -24,6 +25,8 @@ TEST (SharesInTheVote, AStrokeIsTheDrumItsVotesCompanyNames)
         { "tambourine with a rim click", votedFor ({ { Inst::Tamb, 0.7f }, { Inst::Rim, 0.3f } }, 0.4f), Inst::HatC },
         { "tambourine with a closed hat", votedFor ({ { Inst::Tamb, 0.6f }, { Inst::HatC, 0.4f } }, 0.4f), Inst::HatC },
         { "tambourine with a shaker", votedFor ({ { Inst::Tamb, 0.6f }, { Inst::Shaker, 0.4f } }, 0.4f), Inst::Tamb },
+        { "tambourine with a ride", votedFor ({ { Inst::Tamb, 0.6f }, { Inst::Shaker, 0.3f }, { Inst::Ride, 0.1f } }, 0.4f), Inst::Ride },
+        { "tambourine with a ride and a closed hat", votedFor ({ { Inst::Tamb, 0.5f }, { Inst::Ride, 0.3f }, { Inst::HatC, 0.2f } }, 0.4f), Inst::HatC },
         { "clap with a tek", votedFor ({ { Inst::Clap, 0.5f }, { Inst::Snare, 0.3f }, { Inst::Tek, 0.2f } }, 0.3f), Inst::Rim },
         { "clap without", votedFor ({ { Inst::Clap, 0.5f }, { Inst::Rim, 0.5f } }, 0.3f), Inst::Clap },
     };
