@@ -4,9 +4,10 @@
 // A closed hat struck a little open rings on like a ride, but its short noisy stroke draws a
 // shaker or two among its neighbours, which a ride's never does; heard as a tambourine, its
 // stick's click draws a tek or a rim click, or a closed hat, which a tambourine's jingles never
-// do, and a ride heard as a tambourine draws a ride or two. A snare struck near the rim clicks like a rim click, and its wires draw snares among its
-// neighbours. A rim click, its click as sharp as a darbuka's tek, draws teks, and where the loop
-// holds no darbuka the vote without them names a clap; a clap seldom has a tek in its vote.
+// do, and a ride heard as a tambourine draws a ride or two. A snare struck near the rim clicks
+// like a rim click, and its wires draw snares among its neighbours. A rim click, its click as
+// sharp as a darbuka's tek, draws teks, and where the loop holds no darbuka the vote without them
+// names a clap; a clap seldom has a tek in its vote.
 
 #include "analysis/AnalysisTypes.h"
 #include "model/InstrumentTable.h"
@@ -21,7 +22,8 @@ struct ShareInTheVote
 };
 
 // Measured on the recorded kits no rule was tuned on (held-out mean over FluidR3 and TimGM6mb),
-// training seeds 2026/11/12, and on the tuning kits (MuseScore General, freepats), each row alone:
+// training seeds 2026/11/12, and on the tuning kits (MuseScore General, freepats), in the order
+// they were added:
 // - a ride with a shaker in its vote is a closed hat: held-out micro-F .723/.713/.705 ->
 //   .725/.715/.706, closed hat .745/.760/.709 -> .750/.761/.709, ride .486/.427/.374 ->
 //   .494/.414/.372; tuning .734/.719/.715 -> .736/.720/.717. Where a ride had a shaker in its
@@ -31,10 +33,11 @@ struct ShareInTheVote
 //   snare .655/.661/.641 -> .659/.659/.661; tuning .734/.719/.715 -> .735/.719/.716. A rim click
 //   with a snare in its vote was a snare at 30 onsets and never a rim click on the tuning kits,
 //   held out at 37 and none.
-// Both: held out .723/.713/.705 -> .726/.714/.707 (crash .826 -> .821), tuning .734/.719/.715 ->
-// .737/.720/.718; over all recorded loops rides named closed hats 222 -> 258 and closed hats
-// named rides 75 -> 47 (ride precision .51 -> .58), rim clicks named snares 96 -> 77. The factory
-// round trip does not move (.860; each kit left out of the training .851 -> .852).
+//   The first two together: held out .723/.713/.705 -> .726/.714/.707 (crash .826 -> .821),
+//   tuning .734/.719/.715 -> .737/.720/.718; over all recorded loops rides named closed hats 222
+//   -> 258 and closed hats named rides 75 -> 47 (ride precision .51 -> .58), rim clicks named
+//   snares 96 -> 77. The factory round trip does not move (.860; each kit left out of the
+//   training .851 -> .852).
 // - a tambourine with a tek, a rim click or a closed hat in its vote is a closed hat, and a clap
 //   with a tek in its vote a rim click (this last one, as the runner-up only, was measured before
 //   the two rows above: held out .719/.713/.706 -> .723/.713/.705, tuning .731/.720/.715 ->
